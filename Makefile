@@ -1,0 +1,41 @@
+# Thin front end over CMake. Every target that a person runs from a fresh clone
+# installs what is missing first (scripts/install-deps is quick when nothing is).
+
+BUILD    ?= build
+SANITIZE_BUILD ?= build-sanitize
+JOBS     ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps configure play check bench sanitize video fuzz format clean
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	scripts/install-deps
+
+configure:
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+play: deps all
+	cd $(BUILD)/show && ./setup
+
+check: deps all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps all
+	scripts/bench $(BUILD)
+
+sanitize: deps
+	@test -f $(SANITIZE_BUILD)/CMakeCache.txt || cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE nosanitize
+
+video: deps all
+	cd $(BUILD)/show && ./morkanth-record --video morkanth.mp4
+
+format:
+	find demo launcher player tools tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -1,0 +1,7 @@
+#include "gfx/picture.h"
+
+#include "runtime/arena.h"
+
+uint8_t* TextureStaging;
+
+void InitTextureStaging() { TextureStaging = ArenaAlloc(65540); }

@@ -1,0 +1,6 @@
+// Depth-key radix sort.
+#pragma once
+
+#include <cstdint>
+
+void InitSortWorkspace(uint32_t entries);

@@ -1,0 +1,3 @@
+#include "runtime/sequence.h"
+
+int main() { DemoMain(); }

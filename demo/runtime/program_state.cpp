@@ -1,0 +1,12 @@
+#include "runtime/program_state.h"
+
+#include <cstring>
+
+#include "runtime/player.h"
+#include "runtime/video.h"
+
+// Each area with state that has a value at load adds its own restore here.
+void RestoreLoadState() {
+    PlayerPresent = false;
+    std::memset(&FadeState, 0, sizeof FadeState);
+}

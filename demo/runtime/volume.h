@@ -1,0 +1,28 @@
+// Data volumes: entries laid end to end with no header; the program carries the directories.
+#pragma once
+
+#include <cstdint>
+
+struct VolumeEntry {
+    uint32_t offset;
+    uint32_t size;
+};
+
+constexpr int kMainVolumeEntries = 33;
+constexpr int kTextureVolumeEntries = 8;
+constexpr uint32_t kEntryStagingSize = 65536;
+// One DOS read request moves at most this many bytes.
+constexpr uint32_t kReadChunk = 65520;
+
+extern const VolumeEntry MainVolumeDirectory[kMainVolumeEntries];
+extern const VolumeEntry TextureVolumeDirectory[kTextureVolumeEntries];
+
+extern uint8_t* EntryStaging;
+
+void InitVolumes();
+// Makes directory current and opens the file; AbortDemo when it cannot be opened.
+void OpenVolume(const char* name, const VolumeEntry* directory);
+// AbortDemo when the close fails.
+void CloseVolume();
+// Loads entry n (1-based) whole into destination, which holds at least the entry's size.
+void LoadEntry(int32_t n, uint8_t* destination);

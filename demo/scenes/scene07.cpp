@@ -1,0 +1,8 @@
+#include "runtime/arena.h"
+#include "scenes/scenes.h"
+
+// Not built yet: the scene takes and gives back its mark and returns at once.
+void RunScene7() {
+    ArenaMark();
+    ArenaRelease();
+}
