@@ -3,19 +3,11 @@
 
 #include <cstdint>
 
-struct VolumeEntry {
-    uint32_t offset;
-    uint32_t size;
-};
+#include "runtime/volume_directory.h"
 
-constexpr int kMainVolumeEntries = 33;
-constexpr int kTextureVolumeEntries = 8;
 constexpr uint32_t kEntryStagingSize = 65536;
 // One DOS read request moves at most this many bytes.
 constexpr uint32_t kReadChunk = 65520;
-
-extern const VolumeEntry MainVolumeDirectory[kMainVolumeEntries];
-extern const VolumeEntry TextureVolumeDirectory[kTextureVolumeEntries];
 
 extern uint8_t* EntryStaging;
 

@@ -1,0 +1,7 @@
+// The soundtrack "morkanth.s3m": composition, instruments and the S3M file.
+#pragma once
+
+#include "forge/volume_writer.h"
+
+// The whole module file; empty until the music exists.
+Bytes MakeModule();
