@@ -1,7 +1,61 @@
 #include "gfx/picture.h"
 
+#include <cstring>
+
+#include "gfx/random.h"
 #include "runtime/arena.h"
+#include "runtime/volume.h"
 
+int32_t SpriteX;
+int32_t SpriteY;
 uint8_t* TextureStaging;
+TextureExtentRecord TextureExtent;
 
-void InitTextureStaging() { TextureStaging = ArenaAlloc(65540); }
+const uint8_t JitterMasks[8] = {1, 3, 7, 15, 31, 63, 127, 255};
+
+void BlitSprite(const uint8_t* picture, uint8_t* target) {
+    // The sizes are read as signed numbers here.
+    const int32_t w = static_cast<int16_t>(PictureWidth(picture));
+    const int32_t h = static_cast<int16_t>(PictureHeight(picture));
+    const uint8_t* source = PicturePixels(picture);
+    for (int32_t r = 0; r < h; ++r, source += w) {
+        const int32_t y = SpriteY + r;
+        if (y < 0 || y > 199) continue;
+        uint8_t* row = target + y * 320;
+        // Only the columns that fall on the screen are visited.
+        const int32_t c_first = SpriteX < 0 ? -SpriteX : 0;
+        const int32_t c_end = (320 - SpriteX) < w ? 320 - SpriteX : w;
+        for (int32_t c = c_first; c < c_end; ++c) {
+            const uint8_t pixel = source[c];
+            if (pixel != 0) row[SpriteX + c] = pixel;
+        }
+    }
+}
+
+void InitTextureStaging() {
+    TextureStaging = ArenaAlloc(kTextureStagingBytes);
+}
+
+uint8_t* LoadTexturePage(int32_t entry) {
+    LoadEntry(entry, TextureStaging);
+    uint8_t* page = ArenaAlloc(kTexturePageBytes);
+    std::memset(page, 0, kTexturePageBytes);
+    const uint32_t w = PictureWidth(TextureStaging);
+    const uint32_t h = PictureHeight(TextureStaging);
+    TextureExtent = {w, h};
+    const uint8_t* source = PicturePixels(TextureStaging);
+    for (uint32_t i = 0; i < h; ++i) std::memcpy(page + i * 256, source + i * w, w);
+    return page;
+}
+
+void JitterRows(uint32_t level, uint8_t* image) {
+    const uint32_t mask = JitterMasks[level];
+    uint8_t* row = image;
+    for (int y = 0; y < 200; ++y, row += 320) {
+        const uint32_t r = NextRandom() & mask;
+        // Each 4-byte step reads after the earlier steps have written, so a shift that is not a
+        // multiple of four smears instead of moving the row cleanly; the first step reaches back
+        // into the end of the row above, already jittered.
+        for (int i = 0; i < 80; ++i) std::memmove(row + 4 * i, row + 4 * i - r, 4);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gfx/toolkit_state.h"
 #include "runtime/player.h"
 #include "runtime/video.h"
 
@@ -9,4 +10,5 @@
 void RestoreLoadState() {
     PlayerPresent = false;
     std::memset(&FadeState, 0, sizeof FadeState);
+    RestoreToolkitState();
 }
