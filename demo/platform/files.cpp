@@ -1,8 +1,8 @@
 // File access is the same on every backend: the C library's streams in binary mode.
 #include <cstdio>
 
-#include "platform/platform.h"
 #include "platform/file_root.h"
+#include "platform/platform.h"
 
 namespace {
 constexpr int kMaxFiles = 8;

@@ -10,7 +10,9 @@ struct VirtualVga {
 };
 
 // A 6-bit component widened to 8 bits, so that 63 becomes 255 and 0 stays 0.
-inline uint8_t WidenComponent(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+inline uint8_t WidenComponent(uint8_t v) {
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
 
 // The screen as 64000 pixels of 8-bit red, green, blue (192000 bytes).
 void VgaToRgb(const uint8_t* memory, const uint8_t* dac, uint8_t* rgb);

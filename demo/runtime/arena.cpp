@@ -40,7 +40,15 @@ static uint8_t* PoolAlloc(MemoryPool& pool, uint32_t size) {
     return block;
 }
 
-uint8_t* ArenaAlloc(uint32_t size) { return PoolAlloc(Arena, size); }
-void ArenaMark() { ArenaMarkSlot = Arena.top; }
-void ArenaRelease() { Arena.top = ArenaMarkSlot; }
-uint8_t* LowMemAlloc(uint32_t size) { return PoolAlloc(LowPool, size); }
+uint8_t* ArenaAlloc(uint32_t size) {
+    return PoolAlloc(Arena, size);
+}
+void ArenaMark() {
+    ArenaMarkSlot = Arena.top;
+}
+void ArenaRelease() {
+    Arena.top = ArenaMarkSlot;
+}
+uint8_t* LowMemAlloc(uint32_t size) {
+    return PoolAlloc(LowPool, size);
+}

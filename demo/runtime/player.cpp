@@ -24,7 +24,9 @@ void SyncPlayerClock() {
     PlatformWriteCounter(0);
 }
 
-int32_t ClockNow() { return PlayerPresent ? static_cast<int32_t>(PlatformReadCounter()) : 0; }
+int32_t ClockNow() {
+    return PlayerPresent ? static_cast<int32_t>(PlatformReadCounter()) : 0;
+}
 
 void WaitClock(int32_t t) {
     while (ClockNow() < t) PlatformYield();

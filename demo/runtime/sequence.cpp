@@ -29,8 +29,8 @@ void StartUp() {
 }
 
 void RunSequence() {
-    static void (*const kScenes[])() = {RunScene1, RunScene2, RunScene3, RunScene4,
-                                        RunScene5, RunScene6, RunScene7, RunScene8,
+    static void (*const kScenes[])() = {RunScene1, RunScene2,  RunScene3, RunScene4,
+                                        RunScene5, RunScene6,  RunScene7, RunScene8,
                                         RunScene9, RunScene10, RunScene11};
     int scene = 1;
     for (auto run : kScenes) {
@@ -42,7 +42,9 @@ void RunSequence() {
     while (!PlatformEscDown()) PlatformYield();
 }
 
-void ShutDown() { SetTextMode(); }
+void ShutDown() {
+    SetTextMode();
+}
 
 void AbortDemo() {
     SetTextMode();

@@ -16,9 +16,13 @@ FadeStateRecord FadeState;
 const uint8_t WhitePalette[kPaletteBytes] = {FULL256, FULL256, FULL256};
 const uint8_t BlackPalette[kPaletteBytes] = {};
 
-void SetGraphicsMode() { PlatformSetGraphicsMode(); }
+void SetGraphicsMode() {
+    PlatformSetGraphicsMode();
+}
 
-void SetTextMode() { PlatformSetTextMode(); }
+void SetTextMode() {
+    PlatformSetTextMode();
+}
 
 void WaitRetrace() {
     if (PlatformEscDown()) AbortDemo();
@@ -31,7 +35,9 @@ void SetPaletteRange(uint8_t first, int count, const uint8_t* data) {
     PlatformLoadDac(first, count, data);
 }
 
-void SetPalette(const uint8_t* data) { SetPaletteRange(0, 256, data); }
+void SetPalette(const uint8_t* data) {
+    SetPaletteRange(0, 256, data);
+}
 
 void AllocBackBuffer() {
     uint8_t* block = ArenaAlloc(kBackBufferBlock);
@@ -39,9 +45,13 @@ void AllocBackBuffer() {
     BackBuffer = block + kBackBufferMargin;
 }
 
-void ClearBackBuffer() { std::memset(BackBuffer, 0, kScreenBytes); }
+void ClearBackBuffer() {
+    std::memset(BackBuffer, 0, kScreenBytes);
+}
 
-void PresentFrame() { PlatformPresent(BackBuffer); }
+void PresentFrame() {
+    PlatformPresent(BackBuffer);
+}
 
 void FadeBegin(const uint8_t* from, const uint8_t* to, int32_t steps) {
     for (int i = 0; i < kPaletteBytes; ++i) {
@@ -55,7 +65,8 @@ void FadeStep() {
     for (int i = 0; i < kPaletteBytes; ++i) {
         // The value shown is taken before the increment is added. Past the end of a fade the
         // sum goes on in 32-bit wrap-around, as the old register arithmetic did.
-        FadeState.output[i] = static_cast<uint8_t>(static_cast<uint32_t>(FadeState.current[i]) >> 16);
+        FadeState.output[i] =
+            static_cast<uint8_t>(static_cast<uint32_t>(FadeState.current[i]) >> 16);
         FadeState.current[i] = static_cast<int32_t>(static_cast<uint32_t>(FadeState.current[i]) +
                                                     static_cast<uint32_t>(FadeState.increment[i]));
     }

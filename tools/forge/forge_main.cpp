@@ -17,7 +17,8 @@ bool WriteWhole(const std::string& path, const Bytes& data) {
     std::string temporary = path + ".part";
     FILE* f = std::fopen(temporary.c_str(), "wb");
     if (f == nullptr) {
-        std::fprintf(stderr, "forge: cannot create %s: %s\n", temporary.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "forge: cannot create %s: %s\n", temporary.c_str(),
+                     std::strerror(errno));
         return false;
     }
     bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
@@ -27,7 +28,8 @@ bool WriteWhole(const std::string& path, const Bytes& data) {
         write_errno = errno;
     }
     if (!ok) {
-        std::fprintf(stderr, "forge: cannot write %s: %s\n", temporary.c_str(), std::strerror(write_errno));
+        std::fprintf(stderr, "forge: cannot write %s: %s\n", temporary.c_str(),
+                     std::strerror(write_errno));
         std::remove(temporary.c_str());
         return false;
     }
@@ -60,13 +62,17 @@ int main(int argc, char** argv) {
         if (argc >= 2 && argv[1][0] == '-' && std::strcmp(argv[1], "--help") != 0) {
             std::fprintf(stderr, "forge: unknown option %s\n", argv[1]);
         }
-        std::fprintf(stderr, "usage: forge OUTDIR\n"
-                             "writes morkanth.vol, virtual.vol and morkanth.s3m into OUTDIR\n");
+        std::fprintf(stderr,
+                     "usage: forge OUTDIR\n"
+                     "writes morkanth.vol, virtual.vol and morkanth.s3m into OUTDIR\n");
         return 2;
     }
     std::string dir = argv[1];
-    if (!WriteVolume(dir + "/morkanth.vol", MainVolumeDirectory, kMainVolumeEntries, MakeMainEntry)) return 1;
-    if (!WriteVolume(dir + "/virtual.vol", TextureVolumeDirectory, kTextureVolumeEntries, MakeTextureEntry)) return 1;
+    if (!WriteVolume(dir + "/morkanth.vol", MainVolumeDirectory, kMainVolumeEntries, MakeMainEntry))
+        return 1;
+    if (!WriteVolume(dir + "/virtual.vol", TextureVolumeDirectory, kTextureVolumeEntries,
+                     MakeTextureEntry))
+        return 1;
     Bytes module = MakeModule();
     if (!module.empty() && !WriteWhole(dir + "/morkanth.s3m", module)) return 1;
     return 0;

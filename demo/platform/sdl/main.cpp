@@ -1,3 +1,5 @@
 #include "runtime/sequence.h"
 
-int main() { DemoMain(); }
+int main() {
+    DemoMain();
+}

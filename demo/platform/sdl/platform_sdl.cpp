@@ -51,7 +51,9 @@ uint8_t* PlatformTakeMemory(uint32_t size) {
     return static_cast<uint8_t*>(std::calloc(size, 1));
 }
 
-std::string PlatformFilePath(const char* name) { return name; }
+std::string PlatformFilePath(const char* name) {
+    return name;
+}
 
 void PlatformSetGraphicsMode() {
     NextRetraceNs(NowNs());
@@ -61,7 +63,9 @@ void PlatformSetGraphicsMode() {
     ShowIfDirty();
 }
 
-void PlatformSetTextMode() { WindowClose(); }
+void PlatformSetTextMode() {
+    WindowClose();
+}
 
 void PlatformWaitRetrace() {
     ShowIfDirty();

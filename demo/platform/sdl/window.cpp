@@ -69,7 +69,9 @@ void WindowClose() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool WindowIsOpen() { return window != nullptr; }
+bool WindowIsOpen() {
+    return window != nullptr;
+}
 
 void WindowShow(const uint8_t* memory, const uint8_t* dac) {
     if (window == nullptr) return;
@@ -112,4 +114,6 @@ bool WindowPumpEvents() {
     return !closed;
 }
 
-bool WindowEscDown() { return esc_down || closed; }
+bool WindowEscDown() {
+    return esc_down || closed;
+}

@@ -37,13 +37,18 @@ struct Machine {
 
 Machine m;
 
-int64_t TicksPlayed(int64_t at) { return m.playing ? (at - m.music_start) / kClockUnitTicks : 0; }
+int64_t TicksPlayed(int64_t at) {
+    return m.playing ? (at - m.music_start) / kClockUnitTicks : 0;
+}
 
-uint32_t CounterAt(int64_t at) { return static_cast<uint32_t>(TicksPlayed(at) - m.counter_base); }
+uint32_t CounterAt(int64_t at) {
+    return static_cast<uint32_t>(TicksPlayed(at) - m.counter_base);
+}
 
 void EmitFrame(int64_t at) {
-    VirtualFrame frame{m.vga.memory, m.vga.dac, m.result->frames, at,
-                       static_cast<int32_t>(CounterAt(at)), m.scene};
+    VirtualFrame frame{
+        m.vga.memory, m.vga.dac, m.result->frames, at, static_cast<int32_t>(CounterAt(at)),
+        m.scene};
     ++m.result->frames;
     if (m.config->on_frame) m.config->on_frame(frame);
 }
@@ -51,7 +56,8 @@ void EmitFrame(int64_t at) {
 // Key events whose time (or clock) has come by the instant at.
 void ApplyKeys(int64_t at) {
     const auto& keys = m.config->keys;
-    while (m.next_key < keys.size() && keys[m.next_key].time <= at) m.esc = keys[m.next_key++].esc_down;
+    while (m.next_key < keys.size() && keys[m.next_key].time <= at)
+        m.esc = keys[m.next_key++].esc_down;
     if (m.config->esc_at_clock >= 0 && m.playing &&
         static_cast<int32_t>(CounterAt(at)) >= m.config->esc_at_clock) {
         m.esc = true;
@@ -73,7 +79,9 @@ void AdvanceTo(int64_t to) {
     if (m.now >= m.config->time_limit) throw VirtualTimeLimit{};
 }
 
-void Advance(int64_t ticks) { AdvanceTo(m.now + ticks); }
+void Advance(int64_t ticks) {
+    AdvanceTo(m.now + ticks);
+}
 
 void Reset(const VirtualConfig& config, VirtualResult& result) {
     std::memset(&m.vga, 0, sizeof m.vga);
@@ -113,10 +121,18 @@ VirtualResult RunVirtualDemo(const VirtualConfig& config) {
     return RunOnVirtualMachine(config, [] { DemoMain(); });
 }
 
-const uint8_t* VirtualMemory() { return m.vga.memory; }
-const uint8_t* VirtualDac() { return m.vga.dac; }
-int64_t VirtualNow() { return m.now; }
-void VirtualSetEsc(bool down) { m.esc = down; }
+const uint8_t* VirtualMemory() {
+    return m.vga.memory;
+}
+const uint8_t* VirtualDac() {
+    return m.vga.dac;
+}
+int64_t VirtualNow() {
+    return m.now;
+}
+void VirtualSetEsc(bool down) {
+    m.esc = down;
+}
 
 // The platform on virtual time. A present costs a millisecond (a 64000-byte copy over the old
 // bus), every other call a microsecond; a call's effect lands when its cost has passed.
@@ -207,10 +223,13 @@ void PlatformPrintLine(const char* text) {
     m.result->console += "\r\n";
 }
 
-void PlatformExit(int status) { throw VirtualExit{status}; }
+void PlatformExit(int status) {
+    throw VirtualExit{status};
+}
 
 void PlatformSceneBegins(int scene) {
     m.scene = scene;
     if (m.config->on_scene) m.config->on_scene(scene, m.now);
-    if (scene == 12 && m.config->esc_after_show >= 0) m.esc_at_time = m.now + m.config->esc_after_show;
+    if (scene == 12 && m.config->esc_after_show >= 0)
+        m.esc_at_time = m.now + m.config->esc_after_show;
 }

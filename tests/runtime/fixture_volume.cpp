@@ -1,0 +1,38 @@
+#include "fixture_volume.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "runtime/volume_directory.h"
+
+std::string MakeTempDir(const char* tag) {
+    std::string pattern = std::string("/tmp/morkanth-") + tag + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) throw std::runtime_error("cannot create " + path);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+void WriteTextureVolume(const std::string& dir) {
+    std::vector<uint8_t> bytes(VolumeLength(TextureVolumeDirectory, kTextureVolumeEntries), 0);
+    for (const VolumeEntry& e : TextureVolumeDirectory) {
+        bytes[e.offset + 1] = 1;    // width 256
+        bytes[e.offset + 2] = 200;  // height 200
+    }
+    WriteFile(dir + "/virtual.vol", bytes);
+}
+
+std::vector<uint8_t> MainVolumeBytes() {
+    std::vector<uint8_t> bytes(VolumeLength(MainVolumeDirectory, kMainVolumeEntries));
+    for (int n = 1; n <= kMainVolumeEntries; ++n) {
+        const VolumeEntry& e = MainVolumeDirectory[n - 1];
+        for (uint32_t i = 0; i < e.size; ++i) bytes[e.offset + i] = static_cast<uint8_t>(n * 7 + i);
+    }
+    return bytes;
+}
