@@ -1,8 +1,44 @@
+// Scene 9: the sprite swarm of scene 6 again, without captions and without a fade, from clock
+// 8420 until 8960. Returns on its last frame.
+#include "gfx/caption.h"
+#include "gfx/picture.h"
 #include "runtime/arena.h"
+#include "runtime/clock.h"
+#include "runtime/sequence.h"
+#include "runtime/video.h"
+#include "runtime/volume.h"
+#include "scenes/scatter_sprite.h"
 #include "scenes/scenes.h"
 
-// Not built yet: the scene takes and gives back its mark and returns at once.
+namespace {
+
+constexpr int32_t kSceneEnds = 8960;
+
+}  // namespace
+
 void RunScene9() {
     ArenaMark();
+    uint8_t* sprite = ArenaAlloc(32000);
+    LoadEntry(3, sprite);
+    ScatterSpriteSlot = sprite;
+    LoadEntry(2, ScenePalette);
+    uint8_t* grey = ScenePalette + 250 * 3;
+    grey[0] = 60;
+    grey[1] = 60;
+    grey[2] = 60;
+    ClearBackBuffer();
+    PresentFrame();
+    SetPalette(ScenePalette);
+    CaptionColour = 250;  // as scene 6 left it; no caption is drawn here
+
+    // Tested after presenting: at least one frame even when the clock has passed the end.
+    do {
+        ClearBackBuffer();
+        for (int i = 0; i < 3; ++i) ScatterSprite();
+        JitterRows(1, BackBuffer);
+        WaitRetrace();
+        PresentFrame();
+    } while (ClockNow() < kSceneEnds);
+
     ArenaRelease();
 }
