@@ -1,0 +1,22 @@
+// The recorder's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct RecordOptions {
+    std::string video;         // MP4 file, empty for none
+    std::string frames;        // folder of PNG frames, empty for none
+    std::string wav;           // soundtrack file, empty for none
+    int scale = 4;             // video width is scale x 320, height scale x 240
+    int32_t from = INT32_MIN;  // clock range of the frames written
+    int32_t to = INT32_MAX;
+    int32_t esc_at = -1;  // press Esc at this clock, -1: one second after the show
+    bool hash = false;
+    bool bench = false;
+};
+
+// Returns false with a message naming the option and the reason.
+bool ParseRecordOptions(int argc, char** argv, RecordOptions& options, std::string& error);
+
+extern const char kRecordUsage[];

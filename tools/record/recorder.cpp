@@ -1,0 +1,243 @@
+#include "record/recorder.h"
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/vga.h"
+#include "platform/virtual/virtual_machine.h"
+#include "record/frame_hash.h"
+#include "record/png_frames.h"
+#include "record/soundtrack.h"
+#include "record/video_pipe.h"
+
+namespace {
+
+constexpr int kScenes = 13;  // 0 start-up, 1..11, 12 the wait for Esc
+const char kModule[] = "morkanth.s3m";
+
+double CpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "morkanth-record: %s\n", message.c_str());
+    return 1;
+}
+
+// The cost of the least a frame must do: clear, draw and present are three passes over the
+// 64000 bytes. The best of many rounds, in seconds.
+double MemoryFloor() {
+    static uint8_t a[64000], b[64000], c[64000];
+    double best = 1e9;
+    for (int round = 0; round < 50; ++round) {
+        double t0 = CpuSeconds();
+        for (int i = 0; i < 100; ++i) {
+            std::memset(a, i, sizeof a);
+            std::memcpy(b, a, sizeof b);
+            std::memcpy(c, b, sizeof c);
+            asm volatile("" : : "r"(c) : "memory");
+        }
+        best = std::min(best, (CpuSeconds() - t0) / 100);
+    }
+    return best;
+}
+
+// A folder that frames can be written into: made when missing, then tried with a probe file.
+bool PrepareFolder(const std::string& dir, std::string& error) {
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = "cannot make the folder " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string probe = dir + "/.morkanth-record-probe";
+    FILE* f = std::fopen(probe.c_str(), "wb");
+    if (f == nullptr) {
+        error = "cannot write into " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(f);
+    std::remove(probe.c_str());
+    return true;
+}
+
+struct Progress {
+    bool on_terminal = isatty(2) != 0;
+    uint64_t shown = 0;
+    void Update(const VirtualFrame& f) {
+        if (!on_terminal || f.index - shown < 140) return;
+        shown = f.index;
+        std::fprintf(stderr, "\r  scene %2d  clock %5d  frame %6llu", f.scene, f.clock,
+                     static_cast<unsigned long long>(f.index));
+    }
+    void Done() {
+        if (on_terminal && shown > 0) std::fprintf(stderr, "\r%60s\r", "");
+    }
+};
+
+}  // namespace
+
+int RunRecorder(const RecordOptions& options) {
+    std::string error;
+    std::string ffmpeg;
+    bool wants_sound = !options.video.empty() || !options.wav.empty();
+    // Everything that can be found wrong is found before the show runs.
+    if (!options.video.empty()) {
+        ffmpeg = FindFfmpeg();
+        if (ffmpeg.empty()) return Fail("--video needs ffmpeg, and there is none on the PATH");
+    }
+    if (!options.frames.empty() && !PrepareFolder(options.frames, error)) return Fail(error);
+    if (wants_sound && access(kModule, R_OK) != 0) {
+        return Fail(std::string("cannot read ") + kModule +
+                    " in this folder: " + std::strerror(errno) + " (run in the show folder)");
+    }
+    for (const char* volume : {"morkanth.vol", "virtual.vol"}) {
+        if (access(volume, R_OK) != 0) {
+            return Fail(std::string("cannot read ") + volume +
+                        " in this folder: " + std::strerror(errno) + " (run in the show folder)");
+        }
+    }
+
+    VideoPipe video;
+    std::string video_part = options.video + ".video-part";
+    if (!options.video.empty() && !OpenVideoPipe(video, ffmpeg, video_part, 320 * options.scale,
+                                                 240 * options.scale, error)) {
+        return Fail(error);
+    }
+
+    ShowHashes* hashes = options.hash ? NewShowHashes() : nullptr;
+    std::vector<uint8_t> rgb(192000);
+    bool need_rgb = !options.frames.empty() || !options.video.empty();
+    bool ranged = options.from != INT32_MIN || options.to != INT32_MAX;
+    uint64_t written = 0;
+    int64_t first_time = -1, last_time = -1;
+    bool write_failed = false;
+    Progress progress;
+    double scene_cpu[kScenes] = {};
+    uint64_t scene_frames[kScenes] = {};
+    int current_scene = 0;
+    double scene_started = CpuSeconds();
+    int64_t show_begins = -1, show_ends = -1;
+
+    VirtualConfig config;
+    config.file_dir = ".";
+    if (options.esc_at >= 0) {
+        config.esc_at_clock = options.esc_at;
+    } else {
+        config.esc_after_show = kTicksPerSecond;
+    }
+    config.on_scene = [&](int scene, int64_t at) {
+        double now = CpuSeconds();
+        scene_cpu[current_scene] += now - scene_started;
+        scene_started = now;
+        current_scene = scene;
+        if (scene == 1) show_begins = at;
+        if (scene == 12) show_ends = at;
+    };
+    config.on_frame = [&](const VirtualFrame& f) {
+        progress.Update(f);
+        if (f.scene >= 0 && f.scene < kScenes) ++scene_frames[f.scene];
+        // Before the first scene the counter is still being synchronised: not show time.
+        if (ranged && (f.scene == 0 || f.clock < options.from || f.clock >= options.to)) return;
+        if (hashes != nullptr) HashFrame(hashes, f.scene, f.memory, f.dac);
+        if (first_time < 0) first_time = f.time;
+        last_time = f.time;
+        if (need_rgb) VgaToRgb(f.memory, f.dac, rgb.data());
+        if (!options.frames.empty() && !write_failed) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%05llu.png",
+                          static_cast<unsigned long long>(written));
+            if (!WritePngFrame(options.frames + name, rgb.data(), error)) {
+                error = options.frames + name + ": " + error;
+                write_failed = true;
+            }
+        }
+        if (!options.video.empty() && !write_failed && !WriteVideoFrame(video, rgb.data())) {
+            error = "ffmpeg stopped taking frames";
+            write_failed = true;
+        }
+        ++written;
+    };
+
+    double cpu_start = CpuSeconds();
+    VirtualResult result = RunVirtualDemo(config);
+    double cpu_total = CpuSeconds() - cpu_start;
+    scene_cpu[current_scene] += CpuSeconds() - scene_started;
+    progress.Done();
+
+    if (!options.video.empty()) {
+        std::string close_error;
+        if (!CloseVideoPipe(video, close_error) && !write_failed) {
+            error = close_error;
+            write_failed = true;
+        }
+    }
+    auto cleanup = [&] {
+        if (!options.video.empty()) std::remove(video_part.c_str());
+    };
+    if (write_failed) {
+        cleanup();
+        return Fail(error);
+    }
+    if (result.timed_out || result.exit_status != 0) {
+        cleanup();
+        return Fail("the show did not run to its end");
+    }
+
+    if (hashes != nullptr) std::fputs(FinishShowHashes(hashes).c_str(), stdout);
+
+    if (wants_sound && written > 0) {
+        // The sound that belongs to the frames written: from the first frame's retrace to the
+        // end of the last frame's refresh, at the module positions the player had reached.
+        int64_t from = first_time - result.music_start;
+        int64_t length = last_time + kRetraceTicks - first_time;
+        int64_t first_sample = from * kSoundRate / kTicksPerSecond;
+        int64_t samples = length * kSoundRate / kTicksPerSecond;
+        if (result.music_start < 0) first_sample = -samples;
+        std::string wav = !options.wav.empty() ? options.wav : options.video + ".sound-part.wav";
+        if (!RenderSoundtrack(kModule, wav, first_sample, samples, error)) {
+            cleanup();
+            return Fail(error);
+        }
+        if (!options.video.empty()) {
+            bool muxed = MuxSound(ffmpeg, video_part, wav, options.video, error);
+            if (options.wav.empty()) std::remove(wav.c_str());
+            cleanup();
+            if (!muxed) return Fail(error);
+        }
+    }
+
+    double seconds = static_cast<double>(written) * kRetraceTicks / kTicksPerSecond;
+    if (!options.frames.empty()) {
+        std::printf("wrote %llu frames to %s/\n", static_cast<unsigned long long>(written),
+                    options.frames.c_str());
+    }
+    if (!options.video.empty()) {
+        std::printf("wrote %s: %llu frames, %.2f s, %d x %d\n", options.video.c_str(),
+                    static_cast<unsigned long long>(written), seconds, 320 * options.scale,
+                    240 * options.scale);
+    }
+    if (!options.wav.empty()) std::printf("wrote %s: %.2f s\n", options.wav.c_str(), seconds);
+
+    if (options.bench) {
+        double floor = MemoryFloor();
+        for (int s = 1; s <= 11; ++s) {
+            double per_frame = scene_frames[s] > 0 ? scene_cpu[s] / scene_frames[s] : 0;
+            std::printf("scene %d frames %llu cpu %.1f us/frame\n", s,
+                        static_cast<unsigned long long>(scene_frames[s]), per_frame * 1e6);
+        }
+        double show_seconds = static_cast<double>(show_ends - show_begins) / kTicksPerSecond;
+        double per_frame = cpu_total / static_cast<double>(result.frames);
+        std::printf("show frames %llu cpu %.3f s realtime %.1f x floor %.1f x\n",
+                    static_cast<unsigned long long>(result.frames), cpu_total,
+                    show_seconds / cpu_total, per_frame / floor);
+    }
+    return 0;
+}

@@ -1,0 +1,154 @@
+#include "record/video_pipe.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// 25.175 MHz / (800 x 449 dots) as an exact fraction.
+const char kFrameRate[] = "125875/1796";
+
+std::vector<char*> ArgPointers(const std::vector<std::string>& argv) {
+    std::vector<char*> pointers;
+    for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+bool WaitFor(int pid, const std::string& what, std::string& error) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            error = what + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    error = what + " failed (" +
+            (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                               : "signal " + std::to_string(WTERMSIG(status))) +
+            ")";
+    return false;
+}
+
+}  // namespace
+
+std::string FindFfmpeg() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        std::string candidate = (dir.empty() ? "." : dir) + "/ffmpeg";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+bool RunProgram(const std::vector<std::string>& argv, std::string& error) {
+    pid_t pid = fork();
+    if (pid < 0) {
+        error = std::string("cannot start ") + argv[0] + ": " + std::strerror(errno);
+        return false;
+    }
+    if (pid == 0) {
+        std::vector<char*> args = ArgPointers(argv);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return WaitFor(pid, argv[0], error);
+}
+
+bool OpenVideoPipe(VideoPipe& vp, const std::string& ffmpeg, const std::string& path, int width,
+                   int height, std::string& error) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    std::string size = std::to_string(width) + ":" + std::to_string(height);
+    std::vector<std::string> argv = {ffmpeg,
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "rgb24",
+                                     "-s",
+                                     "320x200",
+                                     "-framerate",
+                                     kFrameRate,
+                                     "-i",
+                                     "pipe:0",
+                                     "-vf",
+                                     "scale=" + size + ":flags=neighbor,setsar=1",
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "veryfast",
+                                     "-tune",
+                                     "animation",
+                                     "-crf",
+                                     "18",
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     "-f",
+                                     "mp4",
+                                     path};
+    pid_t pid = fork();
+    if (pid < 0) {
+        error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
+        return false;
+    }
+    if (pid == 0) {
+        dup2(fds[0], 0);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> args = ArgPointers(argv);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[0]);
+    signal(SIGPIPE, SIG_IGN);
+    vp.fd = fds[1];
+    vp.pid = pid;
+    return true;
+}
+
+bool WriteVideoFrame(VideoPipe& vp, const uint8_t* rgb) {
+    size_t left = 192000;
+    while (left > 0) {
+        ssize_t n = write(vp.fd, rgb + (192000 - left), left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CloseVideoPipe(VideoPipe& vp, std::string& error) {
+    if (vp.fd >= 0) close(vp.fd);
+    vp.fd = -1;
+    bool ok = WaitFor(vp.pid, "ffmpeg", error);
+    vp.pid = -1;
+    return ok;
+}
+
+bool MuxSound(const std::string& ffmpeg, const std::string& video_path, const std::string& wav_path,
+              const std::string& out_path, std::string& error) {
+    return RunProgram(
+        {ffmpeg,   "-hide_banner", "-loglevel", "error", "-y",  "-i",    video_path, "-i",
+         wav_path, "-map",         "0:v",       "-map",  "1:a", "-c:v",  "copy",     "-c:a",
+         "aac",    "-b:a",         "192k",      "-f",    "mp4", out_path},
+        error);
+}

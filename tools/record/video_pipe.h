@@ -1,0 +1,28 @@
+// The video through ffmpeg: raw frames into a pipe, H.264 out; then the sound muxed in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The ffmpeg found on the PATH, or empty.
+std::string FindFfmpeg();
+
+struct VideoPipe {
+    int fd = -1;
+    int pid = -1;
+};
+
+// Starts ffmpeg encoding 320 x 200 RGB frames at 70.086 a second, scaled nearest-neighbour to
+// width x height, into path (video only).
+bool OpenVideoPipe(VideoPipe& pipe, const std::string& ffmpeg, const std::string& path, int width,
+                   int height, std::string& error);
+bool WriteVideoFrame(VideoPipe& pipe, const uint8_t* rgb);
+bool CloseVideoPipe(VideoPipe& pipe, std::string& error);
+
+// Runs ffmpeg to copy the video of video_path and add wav_path as AAC sound into out_path.
+bool MuxSound(const std::string& ffmpeg, const std::string& video_path, const std::string& wav_path,
+              const std::string& out_path, std::string& error);
+
+// Runs a program with arguments (no shell) and waits; false with the reason in error.
+bool RunProgram(const std::vector<std::string>& argv, std::string& error);
