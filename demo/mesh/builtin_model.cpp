@@ -1,0 +1,4 @@
+#include "mesh/mesh.h"
+
+const MeshVertex BuiltInVertices[kBuiltInVertexCount] = {};
+const MeshFace BuiltInFaces[kBuiltInFaceCount] = {};

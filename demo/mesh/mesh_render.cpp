@@ -1,0 +1,156 @@
+#include <cstring>
+
+#include "gfx/fixed.h"
+#include "gfx/gouraud.h"
+#include "gfx/picture.h"
+#include "gfx/quad.h"
+#include "gfx/sort.h"
+#include "mesh/mesh.h"
+#include "runtime/video.h"
+
+void SetMeshPose(const MeshPose& record) {
+    int32_t* pose = MeshRenderer.pose;
+    pose[0] = record.tx;
+    pose[1] = record.ty;
+    pose[2] = record.tz;
+    pose[3] = record.angle1;
+    pose[4] = record.angle2;
+    pose[5] = record.angle3;
+}
+
+namespace {
+
+// The 64-bit depth divisor: (400 - (z << 16)) in 32 bits, times 400, bits 16..47. For every
+// 16-bit z but -32768 this is 2 - 400 z.
+inline int32_t DepthDivisor(int32_t z) {
+    const int32_t a = WrapSub(400, ToFixed(z));
+    const int64_t product = static_cast<int64_t>(a) * 400;
+    return static_cast<int32_t>(static_cast<uint64_t>(product) >> 16);
+}
+
+void TranslateAndRotate(const MeshRendererState& m) {
+    const int32_t tx = m.pose[0], ty = m.pose[1], tz = m.pose[2];
+    RotationAngles.x = static_cast<uint16_t>(m.pose[3]);
+    RotationAngles.y = static_cast<uint16_t>(m.pose[4]);
+    RotationAngles.z = static_cast<uint16_t>(m.pose[5]);
+    for (uint32_t i = 0; i < m.vertex_count; ++i) {
+        const MeshVertex& v = m.vertices[i];
+        MeshVertex& w = m.view[i];
+        w.x = WrapAdd(v.x, tx);
+        w.y = WrapAdd(v.y, ty);
+        w.z = WrapAdd(v.z, tz);
+    }
+    // Only the low 16 bits of each coordinate take part in the rotation.
+    for (uint32_t i = 0; i < m.vertex_count; ++i) {
+        MeshVertex& w = m.view[i];
+        RotationPoint p{static_cast<int16_t>(w.x), static_cast<int16_t>(w.y),
+                        static_cast<int16_t>(w.z)};
+        RotatePointXYZ(p);
+        w.x = p.x;
+        w.y = p.y;
+        w.z = p.z;
+    }
+}
+
+void Project(const MeshRendererState& m) {
+    const ProjectedVertexArrays& p = m.projected;
+    for (uint32_t i = 0; i < m.vertex_count; ++i) {
+        const MeshVertex& w = m.view[i];
+        const int32_t d = DepthDivisor(w.z);
+        // Behind the near limit (z >= -163) nothing is written: last frame's values stay.
+        if (d <= 65536) {
+            p.visible[i] = 0;
+            continue;
+        }
+        uint8_t visible = 1;
+        const int32_t sx = DivTrunc(ToFixed(-w.x), d) + 160;
+        const int32_t sy = DivTrunc(ToFixed(-w.y), d) + 100;
+        uint32_t shade = static_cast<uint32_t>(-w.z) >> 7;
+        if (shade >= kShadeLevels) {
+            shade = kShadeLevels - 1;
+            visible = 0;
+        }
+        // Unsigned comparisons: a negative column or row fails too.
+        if (visible) {
+            visible = static_cast<uint32_t>(sx) < 320 && static_cast<uint32_t>(sy) < 200;
+        }
+        p.sx[i] = sx;
+        p.sy[i] = sy;
+        p.shade[i] = static_cast<uint8_t>(shade);
+        p.visible[i] = visible;
+    }
+}
+
+// Key = bits 2..17 of the sum of the corners' view z, face index in the high half.
+void KeyAndSort(const MeshRendererState& m) {
+    const MeshVertex* view = m.view;
+    for (uint32_t i = 0; i < m.face_count; ++i) {
+        const MeshFace& f = m.work_faces[i];
+        int32_t sum = WrapAdd(WrapAdd(view[f.corner0].z, view[f.corner1].z),
+                              WrapAdd(view[f.corner2].z, view[f.corner3].z));
+        const uint32_t key = (static_cast<uint32_t>(sum) >> 2) & 0xFFFFu;
+        SortList.entries[i] = (i << 16) | key;
+    }
+    SortList.count = m.face_count;
+    RadixSortKeys();
+}
+
+void BuildVisibility(const MeshRendererState& m) {
+    const uint8_t* visible = m.projected.visible;
+    for (uint32_t i = 0; i < m.face_count; ++i) {
+        MeshFace& f = m.work_faces[i];
+        f.visibility = (static_cast<uint32_t>(visible[f.corner0]) << 24) |
+                       (static_cast<uint32_t>(visible[f.corner1]) << 16) |
+                       (static_cast<uint32_t>(visible[f.corner2]) << 8) |
+                       static_cast<uint32_t>(visible[f.corner3]);
+    }
+}
+
+void Paint(const MeshRendererState& m) {
+    std::memset(ShadeFrame, 0, kShadeFrameBytes);
+    const ProjectedVertexArrays& p = m.projected;
+    for (uint32_t n = 0; n < m.face_count; ++n) {
+        const MeshFace& f = m.work_faces[SortList.entries[n] >> 16];
+        if (f.visibility == 0) continue;
+        const uint32_t c0 = f.corner0, c1 = f.corner1, c2 = f.corner2, c3 = f.corner3;
+        const TexturePatch& patch = TexturePatches[f.patch];
+        QuadTexOrigin = {patch.u, patch.v};
+        TextureExtent = {patch.w, patch.h};
+        // The quad mapper takes its corners in Z order: corner3 is the bottom-left.
+        QuadCorners[0] = {p.sx[c0], p.sy[c0]};
+        QuadCorners[1] = {p.sx[c1], p.sy[c1]};
+        QuadCorners[2] = {p.sx[c3], p.sy[c3]};
+        QuadCorners[3] = {p.sx[c2], p.sy[c2]};
+        DrawTexturedQuad(m.pages[patch.page], BackBuffer);
+
+        GouraudVertices[0] = {p.sx[c0], p.sy[c0], p.shade[c0]};
+        GouraudVertices[1] = {p.sx[c1], p.sy[c1], p.shade[c1]};
+        GouraudVertices[2] = {p.sx[c3], p.sy[c3], p.shade[c3]};
+        DrawGouraudTriangle(ShadeFrame);
+        GouraudVertices[0] = {p.sx[c1], p.sy[c1], p.shade[c1]};
+        GouraudVertices[1] = {p.sx[c2], p.sy[c2], p.shade[c2]};
+        GouraudVertices[2] = {p.sx[c3], p.sy[c3], p.shade[c3]};
+        DrawGouraudTriangle(ShadeFrame);
+    }
+}
+
+void ApplyShade() {
+    uint8_t* back = BackBuffer;
+    const uint8_t* shade = ShadeFrame;
+    for (uint32_t i = 0; i < kShadeFrameBytes; ++i) back[i] = DepthShadeTable[shade[i]][back[i]];
+}
+
+}  // namespace
+
+// Every frame, in this order: copy the faces, translate, rotate, project, key and sort, face
+// visibility, paint texture and shade far to near, then darken the picture by the shade frame.
+void RenderMesh() {
+    const MeshRendererState& m = MeshRenderer;
+    std::memcpy(m.work_faces, m.faces, m.face_count * sizeof(MeshFace));
+    TranslateAndRotate(m);
+    Project(m);
+    KeyAndSort(m);
+    BuildVisibility(m);
+    Paint(m);
+    ApplyShade();
+}
