@@ -1,9 +1,31 @@
 #include "forge/art/main_volume.h"
 
+#include "forge/art/artwork.h"
 #include "forge/interior/flight_path.h"
 
-// Placeholder art until the pictures are composed: every entry zero bytes of its size.
+namespace {
+
+// The whole artwork, painted once per run: pictures that share a palette are painted together.
+const EntryTable& Artwork() {
+    static EntryTable entry;
+    static bool painted = false;
+    if (!painted) {
+        PaintCliffsAndEye(entry);
+        PaintDoorInTheDesert(entry);
+        PaintAppetites(entry);
+        PaintNightPictures(entry);
+        PaintCollage(entry);
+        PaintSpares(entry);
+        PaintDawnAndPlanet(entry);
+        painted = true;
+    }
+    return entry;
+}
+
+}  // namespace
+
 Bytes MakeMainEntry(int n) {
+    // Scene 7's flight path belongs to the interior's own generator.
     if (n == 26) return MakeFlightPathEntry();
-    return Bytes(MainVolumeDirectory[n - 1].size, 0);
+    return Artwork()[n];
 }
