@@ -1,7 +1,69 @@
-// The link to kelbra.prg. Until the player exists the demo finds none and skips the show.
-#include "platform/platform.h"
+// The link to kelbra.prg: the shared block of the parent process, when the parent is the player.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
-bool PlatformDetectPlayer() { return false; }
-void PlatformPlayerCall(uint16_t) {}
-uint32_t PlatformReadCounter() { return 0; }
-void PlatformWriteCounter(uint32_t) {}
+#include "platform/platform.h"
+#include "platform/player_block.h"
+
+namespace {
+
+PlayerBlock* block;
+pid_t player_pid;
+
+void SleepBriefly() {
+    timespec ts{0, 100000};  // 0.1 ms
+    nanosleep(&ts, nullptr);
+}
+
+}  // namespace
+
+bool PlatformDetectPlayer() {
+    if (block != nullptr) return true;
+    pid_t parent = getppid();
+    char name[32];
+    PlayerBlockName(name, sizeof name, parent);
+    int fd = shm_open(name, O_RDWR, 0);
+    if (fd < 0) return false;
+    struct stat st;
+    // Only a block of our own user that is large enough counts.
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() ||
+        st.st_size < static_cast<off_t>(sizeof(PlayerBlock))) {
+        close(fd);
+        return false;
+    }
+    void* p = mmap(nullptr, sizeof(PlayerBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (p == MAP_FAILED) return false;
+    auto* b = static_cast<PlayerBlock*>(p);
+    if (b->answer_bx != kPlayerAnswerBx || b->answer_cx != kPlayerAnswerCx) {
+        munmap(p, sizeof(PlayerBlock));
+        return false;
+    }
+    block = b;
+    player_pid = parent;
+    return true;
+}
+
+void PlatformPlayerCall(uint16_t code) {
+    if (block == nullptr) return;
+    uint32_t number = block->call_number.load(std::memory_order_relaxed) + 1;
+    block->call_code.store(code, std::memory_order_relaxed);
+    block->call_number.store(number, std::memory_order_release);
+    // The player answers within a millisecond or so; a player that has gone away (this process
+    // then has another parent) never will.
+    while (block->done_number.load(std::memory_order_acquire) != number) {
+        if (getppid() != player_pid) return;
+        SleepBriefly();
+    }
+}
+
+uint32_t PlatformReadCounter() {
+    return block == nullptr ? 0 : block->counter.load(std::memory_order_acquire);
+}
+
+void PlatformWriteCounter(uint32_t value) {
+    if (block != nullptr) block->counter.store(value, std::memory_order_release);
+}

@@ -1,0 +1,43 @@
+// The block that kelbra.prg shares with the program it runs, as a POSIX shared-memory object
+// named "/kelbra-<player's process id>", readable and writable by its owner only. The player
+// writes the two answer words before it starts its child; the child's installation check opens
+// the object of its parent and compares them.
+//
+// Both sides map the same bytes, so every field that changes while both run is a lock-free
+// atomic (lock-free atomics work across processes on a shared mapping).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+constexpr uint16_t kPlayerAnswerBx = 0x6B6C;  // "kl"
+constexpr uint16_t kPlayerAnswerCx = 0x6272;  // "br"
+
+struct PlayerBlock {
+    uint16_t answer_bx;
+    uint16_t answer_cx;
+    // The position counter: the player adds the ticks it has played, so a 0 stored by the demo
+    // goes on counting from 0. 50 units a second of music.
+    std::atomic<uint32_t> counter;
+    // The mailbox for far calls: the caller stores call_code, then bumps call_number; the player
+    // carries out the function and then stores that number in done_number.
+    std::atomic<uint32_t> call_code;
+    std::atomic<uint32_t> call_number;
+    std::atomic<uint32_t> done_number;
+};
+
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
+static_assert(offsetof(PlayerBlock, counter) % 4 == 0);
+
+// The size of the shared object, a little more than the block.
+constexpr size_t kPlayerBlockBytes = 256;
+static_assert(sizeof(PlayerBlock) <= kPlayerBlockBytes);
+
+constexpr int kPlayerUnitsPerSecond = 50;
+
+// "/kelbra-<pid>" into name (at least 32 bytes).
+inline void PlayerBlockName(char* name, size_t size, long pid) {
+    std::snprintf(name, size, "/kelbra-%ld", pid);
+}

@@ -1,0 +1,307 @@
+// kelbra.prg @OPTIONFILE: the resident music player. Reads the option file that setup wrote,
+// plays the module it names and runs the program it names as a child while the music plays;
+// ends when the child ends, with the child's status.
+//
+// The child finds the player through the shared block "/kelbra-<our pid>": the answer words, the
+// position counter (50 units a second of music heard) and the mailbox for the player's functions
+// 0 (rewind and hold), 2 (poll) and 3 (play). The block is removed on every way out.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "music.h"
+#include "options.h"
+#include "platform/player_block.h"
+
+namespace {
+
+// A child that never calls the player hears the music after this long.
+constexpr int64_t kUnaskedStartNs = 2000000000;
+// How long a child that is told to end may take before it is killed.
+constexpr int64_t kChildGraceNs = 3000000000;
+
+char block_name[32];
+bool block_created;
+PlayerBlock* block;
+pid_t child = -1;
+
+int64_t NowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
+void SleepNs(long ns) {
+    timespec ts{0, ns};
+    nanosleep(&ts, nullptr);
+}
+
+void RemoveBlock() {
+    if (!block_created) return;
+    shm_unlink(block_name);
+    block_created = false;
+}
+
+// Asks the child to end, kills it if it does not, and reaps it.
+void EndChild() {
+    if (child <= 0) return;
+    kill(child, SIGTERM);
+    int64_t deadline = NowNs() + kChildGraceNs;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (NowNs() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        SleepNs(10000000);
+    }
+    child = -1;
+}
+
+[[noreturn]] void Quit(int status) {
+    StopMusic();
+    RemoveBlock();
+    std::exit(status);
+}
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "kelbra.prg: %s\n", message.c_str());
+    EndChild();
+    Quit(1);
+}
+
+std::string Why() {
+    return std::strerror(errno);
+}
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = Why();
+        return false;
+    }
+    bytes.clear();
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            reason = Why();
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    close(fd);
+    return true;
+}
+
+void CreateBlock() {
+    PlayerBlockName(block_name, sizeof block_name, getpid());
+    int fd = shm_open(block_name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // Left behind by a player with our process id that was killed outright.
+        shm_unlink(block_name);
+        fd = shm_open(block_name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    }
+    if (fd < 0) Fail(std::string("cannot create the shared block ") + block_name + ": " + Why());
+    block_created = true;
+    // The mode given to shm_open passes through the umask; the block must stay usable by its
+    // owner and by nobody else.
+    if (fchmod(fd, 0600) != 0 || ftruncate(fd, kPlayerBlockBytes) != 0) {
+        std::string why = Why();
+        close(fd);
+        Fail(std::string("cannot set up the shared block ") + block_name + ": " + why);
+    }
+    void* p = mmap(nullptr, kPlayerBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    std::string why = Why();
+    close(fd);
+    if (p == MAP_FAILED)
+        Fail(std::string("cannot map the shared block ") + block_name + ": " + why);
+    block = new (p) PlayerBlock{};
+    block->answer_bx = kPlayerAnswerBx;
+    block->answer_cx = kPlayerAnswerCx;
+}
+
+// Starts the program in the current directory as our child. Its signal mask is the one we had
+// at start; if we die, it gets SIGTERM.
+void StartChild(const std::string& program, const std::string& option_file,
+                const sigset_t& start_mask) {
+    std::string path = program.find('/') == std::string::npos ? "./" + program : program;
+    if (access(path.c_str(), X_OK) != 0) {
+        Fail(option_file + ":" + std::to_string(kProgramLine) + ": cannot run program " + program +
+             ": " + Why());
+    }
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) Fail("cannot start " + program + ": " + Why());
+    std::vector<char> arg0(program.begin(), program.end());
+    arg0.push_back('\0');
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t parent = getpid();
+    child = fork();
+    if (child < 0) Fail("cannot start " + program + ": " + Why());
+    if (child == 0) {
+        close(report[0]);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        sigprocmask(SIG_SETMASK, &start_mask, nullptr);
+        execv(path.c_str(), argv);
+        int e = errno;
+        ssize_t ignored = write(report[1], &e, sizeof e);
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    // The pipe closes on a successful exec; otherwise the child sends its errno first.
+    int e = 0;
+    ssize_t n;
+    do {
+        n = read(report[0], &e, sizeof e);
+    } while (n < 0 && errno == EINTR);
+    close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof e)) {
+        waitpid(child, nullptr, 0);
+        child = -1;
+        errno = e;
+        Fail(option_file + ":" + std::to_string(kProgramLine) + ": cannot run program " + program +
+             ": " + Why());
+    }
+}
+
+// The player's side of the link, run every millisecond or so.
+struct Link {
+    uint32_t served = 0;    // the last call number answered
+    uint64_t credited = 0;  // ticks of music already added to the counter
+    bool asked = false;     // the child has called a function
+};
+
+void ZeroCounter(Link& link) {
+    block->counter.store(0, std::memory_order_release);
+    link.credited = 0;
+}
+
+void ServeCall(Link& link) {
+    uint32_t number = block->call_number.load(std::memory_order_acquire);
+    if (number == link.served) return;
+    uint32_t code = block->call_code.load(std::memory_order_relaxed);
+    link.asked = true;
+    if (code == 0) {
+        RewindMusic();
+        ZeroCounter(link);
+    } else if (code == 3 && MusicHeld()) {
+        PlayMusic();
+        ZeroCounter(link);
+    }
+    // Function 2 is a poll: the answer itself is all it does.
+    link.served = number;
+    block->done_number.store(number, std::memory_order_release);
+}
+
+void CreditTicks(Link& link) {
+    uint64_t ticks = MusicTicksPlayed();
+    if (ticks <= link.credited) return;
+    block->counter.fetch_add(static_cast<uint32_t>(ticks - link.credited),
+                             std::memory_order_acq_rel);
+    link.credited = ticks;
+}
+
+int StatusOf(int wait_status) {
+    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Signals are taken in the main loop, never by handlers; threads started later (the sound's)
+    // inherit the mask and leave them to us.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&stops, s);
+    sigset_t start_mask;
+    sigprocmask(SIG_BLOCK, &stops, &start_mask);
+
+    // setup passes the command tail " @config.kbo"; a leading space is allowed.
+    const char* tail = argc == 2 ? argv[1] : "";
+    while (*tail == ' ') ++tail;
+    if (argc != 2 || tail[0] != '@' || tail[1] == '\0') {
+        std::fprintf(stderr, "usage: kelbra.prg @OPTIONFILE\n");
+        return 2;
+    }
+    std::string option_file = tail + 1;
+
+    std::vector<uint8_t> text;
+    std::string reason;
+    if (!ReadWhole(option_file, text, reason)) Fail(option_file + ": cannot read: " + reason);
+    PlayerOptions options;
+    OptionError error;
+    if (!ParsePlayerOptions(
+            std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), options,
+            error)) {
+        Fail(DescribeOptionError(option_file, error));
+    }
+    std::string where = option_file + ":" + std::to_string(kProgramLine) + ": ";
+    std::vector<uint8_t> module;
+    if (!ReadWhole(options.module, module, reason)) {
+        Fail(where + "cannot read module " + options.module + ": " + reason);
+    }
+    if (!LoadMusic(module, reason)) Fail(where + "module " + options.module + ": " + reason);
+    module.clear();
+
+    CreateBlock();
+    if (options.driver == SoundDriver::kSilence) {
+        StartSilentMusic();
+    } else if (!StartSoundMusic(options, reason)) {
+        // The show still runs, in step with a silent clock.
+        std::fprintf(stderr, "kelbra.prg: no sound device (%s); playing without sound\n",
+                     reason.c_str());
+        StartSilentMusic();
+    }
+    StartChild(options.program, option_file, start_mask);
+
+    int64_t child_start = NowNs();
+    Link link;
+    const timespec period{0, 1000000};
+    for (;;) {
+        siginfo_t info;
+        int sig = sigtimedwait(&stops, &info, &period);
+        if (sig == SIGCHLD) {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                child = -1;
+                Quit(StatusOf(status));
+            }
+        } else if (sig > 0) {
+            // Ended from outside: the child goes first, then we end by the same signal.
+            EndChild();
+            StopMusic();
+            RemoveBlock();
+            signal(sig, SIG_DFL);
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, sig);
+            sigprocmask(SIG_UNBLOCK, &one, nullptr);
+            raise(sig);
+            _exit(128 + sig);
+        }
+        ServeCall(link);
+        if (!link.asked && MusicHeld() && NowNs() - child_start >= kUnaskedStartNs) PlayMusic();
+        CreditTicks(link);
+    }
+}
