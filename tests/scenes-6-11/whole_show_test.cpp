@@ -1,0 +1,410 @@
+// The whole show on the virtual machine with the show directory's volumes, from start-up to the
+// wait for Esc, watched frame by frame as a viewer would see it. The show runs once; each check
+// names the scene and the moment it looks at. The checks hold whatever the artwork is, as long
+// as the pictures keep off the caption colours, as the volume's palette rules say.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/virtual/virtual_machine.h"
+#include "runtime/video.h"
+#include "runtime/volume_directory.h"
+#include "scenes/scene_texts.h"
+#include "viewer.h"
+
+namespace {
+
+constexpr uint8_t kGrey = 250;  // captions of scenes 6, 10 and 11
+constexpr uint8_t kRed = 255;   // captions of scene 8
+constexpr int64_t kWaitBeforeEsc = 60 * kTicksPerSecond;
+
+struct Caption {
+    const char* text;
+    int32_t x;
+};
+
+// The captions a viewer can see at once in each phase, by scene.
+using CaptionSet = std::vector<Caption>;
+
+const std::vector<CaptionSet> kScene6Captions = {
+    {{"NOTHING ELSE", 40}},
+    {{"YOUR STRANGE", 55}, {"REALITY", 100}},
+    {{"SO DONT PANIC", 23}},
+};
+const std::vector<int32_t> kScene6Ends = {3840, 4100, 4500};
+
+const std::vector<CaptionSet> kScene8Captions = {
+    {{"WHATS UP", 160}},
+    {{Scene8LineA, 100}, {Scene8LineB, 210}},
+    {{"YOU MUST", 160}},
+    {{"DIE", 270}},
+};
+const std::vector<int32_t> kScene8Ends = {7670, 7920, 8190, 8420};
+const int kScene8Entries[] = {27, 28, 12, 29};
+
+std::vector<CaptionSet> Scene10Captions() {
+    std::vector<CaptionSet> sets = {
+        {{"DONT BE AFRAID", 27}}, {{"SHOW YOUR FACE", 23}}, {{"SAY HELLO", 70}}};
+    for (const char* name : Scene10Greetings) sets.push_back({{name, 30}});
+    return sets;
+}
+std::vector<int32_t> Scene10Ends() {
+    std::vector<int32_t> ends = {9100, 9200, 9300};
+    for (int i = 1; i <= kGreetingCount; ++i) ends.push_back(9300 + 70 * i);
+    return ends;
+}
+
+// Which caption set of a scene the frame shows in the given colour: its index, -1 for no
+// caption ink at all, -2 for ink that matches none of them.
+int RecognisedCaption(const uint8_t* memory, uint8_t colour,
+                      const std::vector<ColumnProfile>& sets) {
+    ColumnProfile seen = ColourColumns(memory, colour);
+    if (std::all_of(seen.begin(), seen.end(), [](int n) { return n == 0; })) return -1;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        if (sets[i] == seen) return static_cast<int>(i);
+    }
+    return -2;
+}
+
+std::vector<ColumnProfile> Profiles(const std::vector<CaptionSet>& sets) {
+    std::vector<ColumnProfile> profiles;
+    for (const CaptionSet& set : sets) {
+        ColumnProfile p{};
+        for (const Caption& c : set) AddCaptionColumns(p, c.text, c.x);
+        profiles.push_back(p);
+    }
+    return profiles;
+}
+
+// Every 4 x 4 cell one colour apart from caption ink, and that colour one of the four pixels of
+// the cell's top row in the picture.
+bool IsMosaicOf(const uint8_t* memory, const Bytes& picture) {
+    const uint8_t* pixels = picture.data() + 4;
+    for (int cy = 0; cy < 200; cy += 4) {
+        for (int cx = 0; cx < 320; cx += 4) {
+            int colour = -1;
+            for (int dy = 0; dy < 4; ++dy) {
+                for (int dx = 0; dx < 4; ++dx) {
+                    uint8_t v = memory[(cy + dy) * 320 + cx + dx];
+                    if (v == kGrey) continue;
+                    if (colour < 0) colour = v;
+                    if (v != colour) return false;
+                }
+            }
+            if (colour < 0) continue;  // all caption
+            const uint8_t* top = pixels + cy * 320 + cx;
+            if (colour != top[0] && colour != top[1] && colour != top[2] && colour != top[3]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A picture shaken by the row jitter: from column 12 on, every pixel other than caption ink
+// repeats a pixel of the same picture row at most 12 columns to its left. Every fourth row.
+bool IsShakenPicture(const uint8_t* memory, const Bytes& picture) {
+    const uint8_t* pixels = picture.data() + 4;
+    for (int y = 0; y < 200; y += 4) {
+        for (int x = 12; x < 320; ++x) {
+            uint8_t v = memory[y * 320 + x];
+            if (v == kRed) continue;
+            const uint8_t* window = pixels + y * 320 + x - 12;
+            if (std::find(window, window + 13, v) == window + 13) return false;
+        }
+    }
+    return true;
+}
+
+// One frame as the checks below need it.
+struct Note {
+    int scene;
+    int32_t clock;
+    Palette dac;
+    uint64_t memory_hash;
+    bool blank;            // every pixel 0
+    int caption = -1;      // as RecognisedCaption says, in the scene's caption colour
+    bool picture = false;  // scene 8: the part's picture, shaken; scene 10: the phase's mosaic
+};
+
+uint64_t Hash(const uint8_t* bytes, size_t n) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+struct Show {
+    Bytes volume;
+    VirtualResult result;
+    std::vector<Note> notes;
+    int64_t wait_began = -1;  // ticks
+};
+
+const Show& WatchedShow() {
+    static Show* show = [] {
+        auto* s = new Show;
+        s->volume = ReadFileBytes(std::string(SHOW_DIR) + "/morkanth.vol");
+        const std::vector<ColumnProfile> scene6 = Profiles(kScene6Captions);
+        const std::vector<ColumnProfile> scene8 = Profiles(kScene8Captions);
+        const std::vector<ColumnProfile> scene10 = Profiles(Scene10Captions());
+        CaptionSet credits = {
+            {Scene11Credits[0], 10}, {Scene11Credits[1], 10}, {Scene11Credits[2], 130}};
+        const std::vector<ColumnProfile> scene11 = Profiles({credits});
+        Bytes pictures8[4];
+        for (int k = 0; k < 4; ++k) pictures8[k] = MainEntry(s->volume, kScene8Entries[k]);
+        Bytes picture31 = MainEntry(s->volume, 31), picture32 = MainEntry(s->volume, 32);
+
+        VirtualConfig config;
+        config.file_dir = SHOW_DIR;
+        config.esc_after_show = kWaitBeforeEsc;
+        config.on_scene = [s](int scene, int64_t at) {
+            if (scene == 12) s->wait_began = at;
+        };
+        config.on_frame = [&, s](const VirtualFrame& f) {
+            Note n{f.scene, f.clock, ToPalette(f.dac), 0, true};
+            if (f.scene < 6) {
+                s->notes.push_back(n);
+                return;
+            }
+            n.memory_hash = Hash(f.memory, 64000);
+            n.blank = std::all_of(f.memory, f.memory + 64000, [](uint8_t v) { return v == 0; });
+            if (f.scene == 6) n.caption = RecognisedCaption(f.memory, kGrey, scene6);
+            if (f.scene == 8) {
+                n.caption = RecognisedCaption(f.memory, kRed, scene8);
+                if (n.caption >= 0) n.picture = IsShakenPicture(f.memory, pictures8[n.caption]);
+            }
+            if (f.scene == 10) {
+                n.caption = RecognisedCaption(f.memory, kGrey, scene10);
+                if (n.caption >= 0) {
+                    n.picture = IsMosaicOf(f.memory, n.caption < 3 ? picture31 : picture32);
+                }
+            }
+            if (f.scene >= 11) n.caption = RecognisedCaption(f.memory, kGrey, scene11);
+            if (f.scene == 9) n.caption = RecognisedCaption(f.memory, kGrey, {});
+            s->notes.push_back(n);
+        };
+        s->result = RunVirtualDemo(config);
+        return s;
+    }();
+    return *show;
+}
+
+std::vector<const Note*> FramesOf(const Show& show, int scene) {
+    std::vector<const Note*> frames;
+    for (const Note& n : show.notes) {
+        if (n.scene == scene) frames.push_back(&n);
+    }
+    return frames;
+}
+
+Palette EntryPalette(const Show& show, int entry) {
+    Bytes bytes = MainEntry(show.volume, entry);
+    Palette p;
+    std::copy(bytes.begin(), bytes.begin() + 768, p.begin());
+    return p;
+}
+
+Palette Black() {
+    return ToPalette(BlackPalette);
+}
+Palette White() {
+    return ToPalette(WhitePalette);
+}
+
+// The captions of a scene's phases appear in order, each phase at least one frame, each from
+// its start position on: a phase's caption is first seen within two units after the previous
+// phase's end (the frame in flight, then the next one), and never before it.
+void ExpectPhasesInOrder(const std::vector<const Note*>& frames, const std::vector<int32_t>& ends,
+                         int32_t scene_start) {
+    int current = -1;
+    for (const Note* n : frames) {
+        if (n->caption == -1) continue;
+        ASSERT_NE(n->caption, -2) << "unrecognised caption ink at clock " << n->clock;
+        ASSERT_GE(n->caption, current) << "phase " << n->caption << " back at clock " << n->clock;
+        if (n->caption > current) {
+            int32_t begins = n->caption == 0 ? scene_start : ends[n->caption - 1];
+            EXPECT_GE(n->clock, begins) << "phase " << n->caption;
+            EXPECT_LE(n->clock, begins + 2) << "phase " << n->caption;
+            ASSERT_EQ(n->caption, current + 1) << "phase " << current + 1 << " never shown";
+            current = n->caption;
+        }
+        EXPECT_LE(n->clock, ends[n->caption] + 2) << "phase " << n->caption << " outstays";
+    }
+    EXPECT_EQ(current, static_cast<int>(ends.size()) - 1) << "the last phase never shown";
+}
+
+// Palettes of consecutive frames, repeats folded.
+std::vector<Palette> DistinctRuns(const std::vector<const Note*>& frames, size_t from) {
+    std::vector<Palette> runs;
+    for (size_t i = from; i < frames.size(); ++i) {
+        if (runs.empty() || runs.back() != frames[i]->dac) runs.push_back(frames[i]->dac);
+    }
+    return runs;
+}
+
+TEST(WholeShow, WhatTheViewerSeesFromScene6ToTheWaitForEsc) {
+    const Show& show = WatchedShow();
+    ASSERT_EQ(show.volume.size(), VolumeLength(MainVolumeDirectory, kMainVolumeEntries));
+    ASSERT_FALSE(show.result.timed_out);
+
+    {
+        SCOPED_TRACE("the timeline: scene ends within a frame");
+        // Scene k's end, and how many frames of a fade follow it.
+        struct End {
+            int scene;
+            int32_t clock;
+            int fade_frames;
+        };
+        const End kEnds[] = {{1, 1300, 0}, {2, 1490, 38}, {3, 2020, 0},   {4, 3075, 0},
+                             {5, 3585, 0}, {6, 4600, 0},  {7, 7420, 0},   {8, 8420, 0},
+                             {9, 8960, 0}, {10, 9930, 0}, {11, 10188, 31}};
+        for (const End& e : kEnds) {
+            std::vector<const Note*> next = FramesOf(show, e.scene + 1);
+            ASSERT_FALSE(next.empty()) << "scene " << e.scene + 1 << " shows no frame";
+            if (e.fade_frames == 0) {
+                EXPECT_GE(next.front()->clock, e.clock) << "scene " << e.scene;
+                EXPECT_LE(next.front()->clock, e.clock + 1) << "scene " << e.scene;
+            } else {
+                std::vector<const Note*> frames = FramesOf(show, e.scene);
+                int after = static_cast<int>(
+                    std::count_if(frames.begin(), frames.end(),
+                                  [&](const Note* n) { return n->clock >= e.clock; }));
+                EXPECT_GE(after, e.fade_frames) << "scene " << e.scene;
+                EXPECT_LE(after, e.fade_frames + 1) << "scene " << e.scene;
+            }
+        }
+    }
+
+    const Palette palette2 = WithEntry(EntryPalette(show, 2), kGrey, 60, 60, 60);
+    {
+        SCOPED_TRACE("scene 6: captions at 3840, 4100, 4500, then a fade of 29 frames");
+        std::vector<const Note*> frames = FramesOf(show, 6);
+        ASSERT_FALSE(frames.empty());
+        ExpectPhasesInOrder(frames, kScene6Ends, frames.front()->clock);
+        // The fade: the scene palette, then 1/30 .. 28/30 of the way, one frame each, then black.
+        size_t fade = 0;
+        while (fade < frames.size() && frames[fade]->clock < 4500) ++fade;
+        while (fade < frames.size() && frames[fade]->dac == palette2) ++fade;
+        ASSERT_LT(fade, frames.size());
+        EXPECT_LE(frames[fade]->clock, 4502);
+        std::vector<Palette> expected;
+        for (int k = 2; k <= 29; ++k) expected.push_back(FadeStepPalette(palette2, Black(), 30, k));
+        expected.push_back(Black());
+        std::vector<Palette> runs = DistinctRuns(frames, fade);
+        EXPECT_TRUE(runs == expected) << runs.size() << " palettes after the fade began";
+        // Under the fading palette the last phase's frame goes on.
+        int faded_with_caption = 0;
+        for (size_t i = fade; i < fade + 28 && i < frames.size(); ++i) {
+            if (frames[i]->caption == 2) ++faded_with_caption;
+        }
+        EXPECT_EQ(faded_with_caption, 28);
+        EXPECT_TRUE(frames.back()->blank);
+        EXPECT_EQ(frames.back()->dac, Black());
+    }
+
+    {
+        SCOPED_TRACE("scene 8: a two-refresh white flash opens each of the four parts");
+        std::vector<const Note*> frames = FramesOf(show, 8);
+        ASSERT_FALSE(frames.empty());
+        const Palette palette30 = WithEntry(EntryPalette(show, 30), kRed, 60, 10, 10);
+        std::vector<std::pair<int32_t, int>> flashes;  // clock at which each began, refreshes
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (frames[i]->dac != White()) continue;
+            if (i > 0 && frames[i - 1]->dac == White()) {
+                ++flashes.back().second;
+            } else {
+                flashes.push_back({frames[i]->clock, 1});
+            }
+        }
+        const int32_t kPartStarts[] = {frames.front()->clock, 7670, 7920, 8190};
+        ASSERT_EQ(flashes.size(), 4u);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(flashes[k].second, 2) << "flash " << k + 1;
+            EXPECT_GE(flashes[k].first, kPartStarts[k]) << "flash " << k + 1;
+            EXPECT_LE(flashes[k].first, kPartStarts[k] + 2) << "flash " << k + 1;
+        }
+        ExpectPhasesInOrder(frames, kScene8Ends, frames.front()->clock);
+        for (const Note* n : frames) {
+            if (n->caption < 0) continue;
+            EXPECT_EQ(n->dac, palette30) << "clock " << n->clock;
+            ASSERT_TRUE(n->picture)
+                << "not picture " << kScene8Entries[n->caption] << " shaken, at clock " << n->clock;
+        }
+        std::vector<const Note*> next = FramesOf(show, 9);
+        ASSERT_FALSE(next.empty());
+        EXPECT_TRUE(next.front()->blank) << "scene 8 ends on black";
+    }
+
+    {
+        SCOPED_TRACE("scene 9: the swarm without captions, in scene 6's palette");
+        std::vector<const Note*> frames = FramesOf(show, 9);
+        for (size_t i = 1; i < frames.size(); ++i) {
+            ASSERT_EQ(frames[i]->caption, -1) << "caption ink at clock " << frames[i]->clock;
+            EXPECT_EQ(frames[i]->dac, palette2) << "clock " << frames[i]->clock;
+        }
+    }
+
+    const Palette palette33 = WithEntry(EntryPalette(show, 33), kGrey, 60, 60, 60);
+    {
+        SCOPED_TRACE("scene 10: 4 x 4 mosaics under sharp captions, greetings every 70 units");
+        std::vector<const Note*> frames = FramesOf(show, 10);
+        ASSERT_FALSE(frames.empty());
+        ExpectPhasesInOrder(frames, Scene10Ends(), frames.front()->clock);
+        int shown = 0;
+        for (const Note* n : frames) {
+            if (n->caption < 0) continue;
+            ++shown;
+            EXPECT_EQ(n->dac, palette33) << "clock " << n->clock;
+            ASSERT_TRUE(n->picture) << "not a mosaic of its picture at clock " << n->clock;
+        }
+        EXPECT_GT(shown, 1000);
+        std::vector<const Note*> next = FramesOf(show, 11);
+        ASSERT_FALSE(next.empty());
+        EXPECT_TRUE(next.front()->blank) << "scene 10 ends on black";
+    }
+
+    {
+        SCOPED_TRACE("scene 11 and the wait: one still frame of credits, a 31-step fade to black");
+        std::vector<const Note*> frames = FramesOf(show, 11);
+        std::vector<const Note*> wait = FramesOf(show, 12);
+        ASSERT_FALSE(frames.empty());
+        ASSERT_FALSE(wait.empty());
+        frames.insert(frames.end(), wait.begin(), wait.end());
+        size_t still = 0;
+        while (still < frames.size() && frames[still]->caption != 0) ++still;
+        ASSERT_LT(still, frames.size()) << "the credits never appear";
+        EXPECT_LE(frames[still]->clock, 9932);
+        for (size_t i = still; i < frames.size(); ++i) {
+            ASSERT_EQ(frames[i]->memory_hash, frames[still]->memory_hash)
+                << "the picture changes at clock " << frames[i]->clock;
+        }
+        size_t fade = still;
+        while (fade < frames.size() && frames[fade]->dac == palette33) ++fade;
+        ASSERT_LT(fade, frames.size());
+        EXPECT_GE(frames[fade]->clock, 10188);
+        EXPECT_LE(frames[fade]->clock, 10190);
+        std::vector<Palette> expected;
+        for (int k = 2; k <= 31; ++k)
+            expected.push_back(FadeStepPalette(palette33, Black(), 30, k));
+        EXPECT_EQ(expected.back(), Black()) << "the last step lands on black";
+        std::vector<Palette> runs = DistinctRuns(frames, fade);
+        EXPECT_TRUE(runs == expected) << runs.size() << " palettes after the fade began";
+        EXPECT_EQ(wait.front()->dac, Black());
+    }
+
+    {
+        SCOPED_TRACE("the wait for Esc: nothing ends it but Esc, which prints the farewell line");
+        ASSERT_GE(show.wait_began, 0);
+        EXPECT_GE(show.result.end_time - show.wait_began, kWaitBeforeEsc);
+        EXPECT_GT(FramesOf(show, 12).size(), 60u * 70);
+        EXPECT_EQ(show.result.exit_status, 0);
+        EXPECT_TRUE(show.result.text_mode);
+        EXPECT_EQ(show.result.console, "safe exit rulez 4 zawsze!\r\n");
+    }
+}
+
+}  // namespace
