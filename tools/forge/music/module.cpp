@@ -1,4 +1,8 @@
 #include "forge/music/module.h"
 
-// Placeholder until the music is composed.
-Bytes MakeModule() { return {}; }
+#include "forge/music/composition.h"
+#include "forge/music/s3m_writer.h"
+
+Bytes MakeModule() {
+    return WriteS3m(ComposeSong());
+}

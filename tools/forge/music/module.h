@@ -3,5 +3,5 @@
 
 #include "forge/volume_writer.h"
 
-// The whole module file; empty until the music exists.
+// The whole module file, the same bytes on every run.
 Bytes MakeModule();
