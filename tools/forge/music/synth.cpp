@@ -315,14 +315,14 @@ SynthSample MakeChoir() {
     static const int32_t kShape[] = {30000, 26000, 52000, 46000, 30000, 14000,
                                      9000,  7000,  3000,  2000,  1000};
     std::vector<int32_t> w(std::begin(kShape), std::end(kShape));
-    return MakeEnsemble("choir", w, {128, 129, 127, 130}, {65536, 60000, 60000, 40000}, kPeriod,
+    return MakeEnsemble("choir", w, {127, 129, 126, 130}, {65536, 60000, 50000, 50000}, kPeriod,
                         kPeriod * 128, 4096);
 }
 
 SynthSample MakeLead() {
     constexpr int kPeriod = 64;
     std::vector<int32_t> w = SawWeights(10, 6 * 256, 20000);
-    return MakeEnsemble("lead", w, {128, 129}, {65536, 50000}, kPeriod, kPeriod * 128, 256);
+    return MakeEnsemble("lead", w, {255, 257}, {65536, 46000}, kPeriod, kPeriod * 256, 256);
 }
 
 SynthSample MakePluck() {

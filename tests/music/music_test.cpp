@@ -1,0 +1,300 @@
+// The soundtrack: the file's structure, what players make of it, its mix and its timing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <libopenmpt/libopenmpt.hpp>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "forge/music/composition.h"
+#include "forge/music/module.h"
+#include "forge/music/s3m_writer.h"
+#include "forge/music/synth.h"
+
+namespace {
+
+uint32_t Get16(const Bytes& b, size_t at) {
+    return b.at(at) | (b.at(at + 1) << 8);
+}
+uint32_t Get32(const Bytes& b, size_t at) {
+    return Get16(b, at) | (Get16(b, at + 2) << 16);
+}
+
+const Bytes& Module() {
+    static const Bytes module = MakeModule();
+    return module;
+}
+
+std::vector<char> AsChars(const Bytes& b) {
+    return std::vector<char>(b.begin(), b.end());
+}
+
+// Renders a module whole; mono when channels is 1.
+std::vector<float> Render(const Bytes& file, int rate, int channels) {
+    openmpt::module mod(AsChars(file));
+    std::vector<float> out, buffer(4096 * 2);
+    for (;;) {
+        size_t got = channels == 1 ? mod.read(rate, 4096, buffer.data())
+                                   : mod.read_interleaved_stereo(rate, 4096, buffer.data());
+        if (got == 0) break;
+        out.insert(out.end(), buffer.begin(), buffer.begin() + got * channels);
+    }
+    return out;
+}
+
+// The show: clock 0 at tick 25, the last scene's fade over 31 refreshes after clock 10188.
+constexpr double kTicksPerSecond = 50.0;
+constexpr double kShowEndSeconds = (25 + 10188 + 31 * 50.0 / 70.086) / kTicksPerSecond;
+
+std::string TempPath(const char* name) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/" + name + "-" + std::to_string(getpid());
+}
+
+std::string RunCommand(const std::string& command, int& status) {
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr) {
+        status = -1;
+        return out;
+    }
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    status = pclose(p);
+    return out;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+TEST(ModuleFile, IsAScreamTracker3ModuleWithConsistentBlocks) {
+    const Bytes& m = Module();
+    ASSERT_GE(m.size(), 0x60u);
+    EXPECT_EQ(m[0x1C], 0x1A);
+    EXPECT_EQ(m[0x1D], 16);
+    EXPECT_EQ(std::string(m.begin() + 0x2C, m.begin() + 0x30), "SCRM");
+    EXPECT_EQ(m[0x31], 6) << "initial speed";
+    EXPECT_EQ(m[0x32], 125) << "initial tempo";
+    const uint32_t orders = Get16(m, 0x20), instruments = Get16(m, 0x22), patterns = Get16(m, 0x24);
+    EXPECT_EQ(orders % 2, 0u);
+    EXPECT_LE(patterns, 100u);  // the tracker's own limit
+    const size_t ins_ptrs = 0x60 + orders, pat_ptrs = ins_ptrs + 2 * instruments;
+    for (uint32_t o = 0; o < orders; ++o) {
+        uint8_t order = m[0x60 + o];
+        EXPECT_TRUE(order < patterns || order == 255) << "order " << o;
+    }
+    for (uint32_t i = 0; i < instruments; ++i) {
+        size_t at = Get16(m, ins_ptrs + 2 * i) * 16;
+        ASSERT_LE(at + 0x50, m.size());
+        EXPECT_EQ(m[at], 1) << "instrument " << i + 1 << " is a sample";
+        EXPECT_EQ(std::string(m.begin() + at + 0x4C, m.begin() + at + 0x50), "SCRS");
+        uint32_t data = ((m[at + 0x0D] << 16) | Get16(m, at + 0x0E)) * 16;
+        uint32_t length = Get32(m, at + 0x10), loop_begin = Get32(m, at + 0x14),
+                 loop_end = Get32(m, at + 0x18);
+        EXPECT_GT(length, 0u);
+        EXPECT_LE(length, 64000u) << "the tracker keeps a sample in one 64 KB segment";
+        EXPECT_LE(data + length, m.size());
+        if (m[at + 0x1F] & 1) {
+            EXPECT_LT(loop_begin, loop_end);
+            EXPECT_LE(loop_end, length);
+        }
+        EXPECT_LE(m[at + 0x1C], 64);
+    }
+    for (uint32_t p = 0; p < patterns; ++p) {
+        size_t at = Get16(m, pat_ptrs + 2 * p) * 16;
+        size_t length = Get16(m, at), end = at + length, pos = at + 2;
+        ASSERT_LE(end, m.size());
+        int rows = 0;
+        while (pos < end) {
+            uint8_t what = m[pos++];
+            if (what == 0) {
+                ++rows;
+                continue;
+            }
+            pos += ((what & 32) ? 2 : 0) + ((what & 64) ? 1 : 0) + ((what & 128) ? 2 : 0);
+        }
+        EXPECT_EQ(pos, end) << "pattern " << p;
+        EXPECT_EQ(rows, 64) << "pattern " << p;
+    }
+}
+
+TEST(ModuleFile, SameBytesOnEveryRun) {
+    EXPECT_EQ(MakeModule(), Module());
+}
+
+TEST(ModuleFile, PacksCellsAndEndsOrders) {
+    // One pattern with a note, a volume and an effect in channel 2, then an empty row.
+    S3mSong song;
+    song.channel_settings.fill(255);
+    song.channel_settings[2] = 1;
+    song.orders = {0};
+    song.patterns.resize(1);
+    song.patterns[0].rows[0][2] = {S3mNote(69), 1, 40, kCmdSpecial, 0xD3};
+    song.samples.push_back({"s", std::vector<int8_t>(32, 0), 0, 0, 64, 8363});
+    Bytes m = WriteS3m(song);
+    EXPECT_EQ(Get16(m, 0x20), 2u) << "one order and its end mark";
+    EXPECT_EQ(m[0x61], 255);
+    size_t at = Get16(m, 0x60 + 2 + 2) * 16;
+    const std::vector<uint8_t> first = {0xE2, 0x49, 1, 40, 19, 0xD3, 0};
+    EXPECT_EQ(std::vector<uint8_t>(m.begin() + at + 2, m.begin() + at + 9), first);
+    EXPECT_EQ(Get16(m, at), 2u + first.size() + 63) << "63 empty rows of one byte each";
+}
+
+TEST(ModulePlayback, LibopenmptLoadsItWithoutWarnings) {
+    std::vector<std::string> log;
+    openmpt::module mod(AsChars(Module()));
+    EXPECT_EQ(mod.get_metadata("type"), "s3m");
+    EXPECT_EQ(mod.get_metadata("warnings"), "");
+    EXPECT_EQ(mod.get_current_tempo(), 125);
+    EXPECT_EQ(mod.get_current_speed(), 6);
+    // Long enough for the whole show and its last fade, ending cleanly a few seconds after.
+    EXPECT_GT(mod.get_duration_seconds(), kShowEndSeconds + 1.0);
+    EXPECT_LT(mod.get_duration_seconds(), kShowEndSeconds + 8.0);
+    const std::vector<std::string> expected = {"kick", "snare",  "closed hat", "open hat",
+                                               "bass", "pad",    "lead",       "pluck",
+                                               "bell", "impact", "riser",      "choir"};
+    EXPECT_EQ(mod.get_sample_names(), expected);
+    EXPECT_EQ(mod.get_num_samples(), static_cast<int>(expected.size()));
+    EXPECT_LE(mod.get_num_channels(), 16) << "the tracker mixes sixteen sample channels";
+}
+
+TEST(ModulePlayback, MelodicInstrumentsAreInTune) {
+    // Each melodic instrument alone on A-4 must sound at 440 Hz.
+    std::vector<SynthSample> samples = {MakeBass(),  MakePad(),  MakeLead(),
+                                        MakePluck(), MakeBell(), MakeChoir()};
+    for (const SynthSample& s : samples) {
+        S3mSong song;
+        song.channel_settings.fill(255);
+        song.channel_settings[0] = 0;
+        song.orders = {0};
+        song.patterns.resize(1);
+        song.patterns[0].rows[0][0] = {S3mNote(69), 1, 64, kCmdNone, 0};
+        song.patterns[0].rows[8][0] = {kNoNote, 0, kNoVolume, kCmdBreak, 0};
+        song.samples = {s};
+        std::vector<float> pcm = Render(WriteS3m(song), 48000, 1);
+        ASSERT_GT(pcm.size(), 24000u) << s.name;
+        // Autocorrelation peak over 0.2 s after the attack, lags 80..140 samples (340..600 Hz).
+        const size_t from = 4800, n = 9600;
+        int best_lag = 0;
+        double best = -1;
+        for (int lag = 80; lag <= 140; ++lag) {
+            double sum = 0;
+            for (size_t i = from; i < from + n; ++i) sum += pcm[i] * pcm[i + lag];
+            if (sum > best) {
+                best = sum;
+                best_lag = lag;
+            }
+        }
+        // A parabola through the peak and its neighbours places it between whole lags.
+        auto at = [&](int lag) {
+            double sum = 0;
+            for (size_t i = from; i < from + n; ++i) sum += pcm[i] * pcm[i + lag];
+            return sum;
+        };
+        double l = at(best_lag - 1), c = at(best_lag), r = at(best_lag + 1);
+        double lag = best_lag + 0.5 * (l - r) / (l - 2 * c + r);
+        EXPECT_NEAR(48000.0 / lag, 440.0, 440.0 * 0.005) << s.name;
+    }
+}
+
+TEST(ModulePlayback, NeverClipsAndNeverFallsSilentDuringTheShow) {
+    struct Case {
+        int rate, channels;
+    };
+    for (Case c : {Case{48000, 2}, Case{6000, 1}}) {
+        std::vector<float> pcm = Render(Module(), c.rate, c.channels);
+        float peak = 0;
+        for (float v : pcm) peak = std::max(peak, std::fabs(v));
+        EXPECT_LT(peak, 0.95f) << c.rate << " Hz";
+        EXPECT_GT(peak, 0.3f) << c.rate << " Hz: the mix uses its range";
+        // Longest run of 10 ms blocks below -50 dBFS, up to the end of the show.
+        const size_t block = c.rate / 100 * c.channels;
+        const size_t show_end = static_cast<size_t>(kShowEndSeconds * c.rate) * c.channels;
+        int run = 0, longest = 0;
+        for (size_t at = 0; at + block <= std::min(pcm.size(), show_end); at += block) {
+            float m = 0;
+            for (size_t k = at; k < at + block; ++k) m = std::max(m, std::fabs(pcm[k]));
+            run = m < 0.00316f ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        EXPECT_LT(longest, 200) << c.rate << " Hz: " << longest * 10 << " ms of silence";
+    }
+}
+
+TEST(ModulePlayback, FlashesAndWordsSoundOnTheirClock) {
+    // The accent channels (bell 10, impact 11) wake up on the tick of each moment, and not
+    // a tick before. Clock positions of the show; the module's tick is clock + 25.
+    struct Moment {
+        int clock;
+        int channel;
+    };
+    const Moment moments[] = {
+        {700, 10},  {800, 10},                           // scene 1's flashes
+        {1400, 9},  {1440, 9},  {1480, 9},  {1490, 9},   // "WHERE" "IS" "YOUR" "REALITY"
+        {2020, 10}, {3075, 10},                          // scene 4 opens and closes white
+        {7420, 10}, {7670, 10}, {7920, 10}, {8190, 10},  // scene 8's flashes
+        {9930, 10},                                      // the credits
+    };
+    openmpt::module mod(AsChars(Module()));
+    const int rate = 50 * 96;  // 96 frames a tick
+    std::vector<float> buffer(96);
+    std::map<int, std::vector<float>> vu;  // channel -> VU after each tick
+    const int ticks = 10300;
+    for (int t = 0; t < ticks; ++t) {
+        if (mod.read(rate, 96, buffer.data()) == 0) break;
+        for (int ch : {9, 10}) vu[ch].push_back(mod.get_current_channel_vu_mono(ch));
+    }
+    for (const Moment& m : moments) {
+        const int tick = m.clock + kClockOffsetTicks;
+        const std::vector<float>& v = vu[m.channel];
+        ASSERT_LT(tick + 2, static_cast<int>(v.size()));
+        float before = v[tick - 2], after = std::max(v[tick], v[tick + 1]);
+        EXPECT_GT(after, 0.05f) << "clock " << m.clock;
+        EXPECT_GT(after, before * 1.5f) << "clock " << m.clock;
+    }
+}
+
+TEST(ModulePlayback, DebianPlayersLoadItWithoutComplaint) {
+    const std::string path = TempPath("morkanth-test") + ".s3m";
+    {
+        std::ofstream f(path, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(Module().data()), Module().size());
+    }
+    int players = 0;
+    if (std::system("command -v openmpt123 >/dev/null 2>&1") == 0) {
+        ++players;
+        int status = 0;
+        std::string out = RunCommand("openmpt123 --info '" + path + "'", status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(Lower(out).find("warn"), std::string::npos) << out;
+        EXPECT_EQ(Lower(out).find("error"), std::string::npos) << out;
+        const std::string wav = path + ".wav";
+        out = RunCommand("openmpt123 --batch --quiet --force -o '" + wav + "' '" + path + "'",
+                         status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(Lower(out).find("warn"), std::string::npos) << out;
+        std::remove(wav.c_str());
+    }
+    if (std::system("command -v xmp >/dev/null 2>&1") == 0) {
+        ++players;
+        int status = 0;
+        const std::string wav = path + ".xmp.wav";
+        std::string out = RunCommand("xmp --nocmd --norc -o '" + wav + "' '" + path + "'", status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("Scream Tracker 3"), std::string::npos) << out;
+        EXPECT_EQ(Lower(out).find("warn"), std::string::npos) << out;
+        EXPECT_EQ(Lower(out).find("error"), std::string::npos) << out;
+        std::remove(wav.c_str());
+    }
+    std::remove(path.c_str());
+    if (players == 0) GTEST_SKIP() << "neither openmpt123 nor xmp is installed";
+}
