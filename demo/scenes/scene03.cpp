@@ -1,8 +1,57 @@
+// The first flight through the interior, along the pose path the program carries: a fade in from
+// black, the flight until clock 1950, a fade out over ten frames and a hold until 2020.
+#include "mesh/mesh.h"
 #include "runtime/arena.h"
+#include "runtime/clock.h"
+#include "runtime/video.h"
 #include "scenes/scenes.h"
 
-// Not built yet: the scene takes and gives back its mark and returns at once.
+namespace {
+
+int32_t start;
+
+// The record for the clock units since the scene began. A clock that has jumped past the end of
+// the path holds its last record.
+void MeshFrame() {
+    int32_t r = ClockNow() - start;
+    if (r < 0) r = 0;
+    if (r >= kPosePathRecords) r = kPosePathRecords - 1;
+    SetMeshPose(PosePath[r]);
+    ClearBackBuffer();
+    RenderMesh();
+}
+
+}  // namespace
+
 void RunScene3() {
     ArenaMark();
+    ClearBackBuffer();
+    PresentFrame();
+    start = ClockNow();
+    SetPalette(BlackPalette);
+
+    // Fade in over ten frames; the tenth shows nine tenths of the way.
+    FadeBegin(BlackPalette, MeshPalette, 10);
+    for (int i = 0; i < 10; ++i) {
+        MeshFrame();
+        FadeStep();
+        PresentFrame();
+    }
+    SetPalette(MeshPalette);
+
+    do {
+        MeshFrame();
+        WaitRetrace();
+        PresentFrame();
+    } while (ClockNow() < 1950);
+
+    // Fade out, still flying; the last frame stays faintly visible through the hold.
+    FadeBegin(MeshPalette, BlackPalette, 10);
+    for (int i = 0; i < 10; ++i) {
+        MeshFrame();
+        FadeStep();
+        PresentFrame();
+    }
+    WaitClock(2020);
     ArenaRelease();
 }

@@ -1,0 +1,119 @@
+// morkanth-flights coverage | morkanth-flights strip OUT.png [--every FRAMES] [--scale N]
+// Run in the show directory. Plays the two mesh flights on the virtual machine and either prints
+// how much of the screen their frames paint, or writes a PNG strip of their frames.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "flights.h"
+#include "sheet.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: morkanth-flights coverage\n"
+    "       morkanth-flights strip OUT.png [--every FRAMES] [--scale N]\n"
+    "Run in the show directory. coverage prints, per flight and for both, the frames, the\n"
+    "average share of the screen painted by faces, the least painted frame and the longest run\n"
+    "of frames below 20 %. strip writes one frame of every FRAMES (default 70, about a second)\n"
+    "of each flight into OUT.png, N times its size (default 1), labelled by scene and clock.\n";
+
+bool ParseCount(const char* text, int low, int high, int& value) {
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, value);
+    return ec == std::errc() && ptr == end && ptr != text && value >= low && value <= high;
+}
+
+void PrintFigure(const char* name, const CoverageFigure& f) {
+    std::printf("%-8s frames %5u  average %5.1f %%  lowest %5.1f %%  longest run below 20 %% %u\n",
+                name, f.frames, f.average * 100, f.lowest * 100, f.longest_low_run);
+}
+
+int Coverage() {
+    std::vector<FlightFrame> all, by_scene[2];
+    std::string error;
+    if (!RunFlights(
+            ".",
+            [&](const VirtualFrame&, const FlightFrame& f) {
+                all.push_back(f);
+                by_scene[f.scene == 3 ? 0 : 1].push_back(f);
+            },
+            error)) {
+        std::fprintf(stderr, "morkanth-flights: %s\n", error.c_str());
+        return 1;
+    }
+    PrintFigure("scene 3", MeasureCoverage(by_scene[0]));
+    PrintFigure("scene 7", MeasureCoverage(by_scene[1]));
+    const CoverageFigure both = MeasureCoverage(all);
+    PrintFigure("both", both);
+    const bool holds = both.average >= 0.6 && both.longest_low_run <= 35;
+    std::printf("%s\n", holds ? "holds: at least 60 % on average, no run of more than 35 frames "
+                                "below 20 %"
+                              : "FAILS: needs at least 60 % on average and no run of more than 35 "
+                                "frames below 20 %");
+    return holds ? 0 : 1;
+}
+
+int Strip(int argc, char** argv) {
+    std::string out;
+    int every = 70, scale = 1;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--every" || arg == "--scale") {
+            int& value = arg == "--every" ? every : scale;
+            if (i + 1 >= argc ||
+                !ParseCount(argv[i + 1], 1, arg == "--every" ? 100000 : 8, value)) {
+                std::fprintf(stderr, "morkanth-flights: %s takes a whole number%s\n", arg.c_str(),
+                             arg == "--scale" ? " from 1 to 8" : " of at least 1");
+                return 2;
+            }
+            ++i;
+        } else if (arg.rfind("--", 0) == 0 || !out.empty()) {
+            std::fprintf(stderr, "morkanth-flights: unexpected argument %s\n%s", arg.c_str(),
+                         kUsage);
+            return 2;
+        } else {
+            out = arg;
+        }
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "morkanth-flights: strip needs an output file\n%s", kUsage);
+        return 2;
+    }
+    std::vector<SheetFrame> frames;
+    int seen[8] = {};
+    std::string error;
+    if (!RunFlights(
+            ".",
+            [&](const VirtualFrame& v, const FlightFrame& f) {
+                if (seen[f.scene]++ % every != 0) return;
+                SheetFrame& s = frames.emplace_back();
+                std::memcpy(s.memory, v.memory, sizeof s.memory);
+                std::memcpy(s.dac, v.dac, sizeof s.dac);
+                s.index = v.index;
+                s.clock = f.clock;
+                s.scene = f.scene;
+            },
+            error)) {
+        std::fprintf(stderr, "morkanth-flights: %s\n", error.c_str());
+        return 1;
+    }
+    const SheetImage image = ComposeSheet(frames, scale, 8);
+    if (!WriteSheetPng(out, image, error)) {
+        std::fprintf(stderr, "morkanth-flights: cannot write %s: %s\n", out.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf("wrote %s: %zu frames\n", out.c_str(), frames.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "coverage") == 0 && argc == 2) return Coverage();
+    if (argc >= 2 && std::strcmp(argv[1], "strip") == 0) return Strip(argc, argv);
+    std::fprintf(stderr, "%s", kUsage);
+    return 2;
+}
