@@ -48,6 +48,21 @@ uint8_t* LoadTexturePage(int32_t entry) {
     return page;
 }
 
+namespace {
+
+// Four bytes as a little-endian word, the first byte lowest.
+inline uint32_t Load32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+inline void Store32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+}  // namespace
+
 void JitterRows(uint32_t level, uint8_t* image) {
     const uint32_t mask = JitterMasks[level];
     uint8_t* row = image;
@@ -56,6 +71,22 @@ void JitterRows(uint32_t level, uint8_t* image) {
         // Each 4-byte step reads after the earlier steps have written, so a shift that is not a
         // multiple of four smears instead of moving the row cleanly; the first step reaches back
         // into the end of the row above, already jittered.
+        if (r == 0) continue;
+        if (r < 4) {
+            // Step i reads the last r bytes that step i - 1 wrote and the first 4 - r bytes of
+            // the row's own group i, not yet overwritten: the same bytes, taken from registers.
+            // Only the r bytes just before the row are read, as the steps themselves would.
+            uint32_t written = 0;
+            for (uint32_t b = 0; b < r; ++b)
+                written |= uint32_t{row[static_cast<int>(b) - static_cast<int>(r)]}
+                           << (8 * (4 - r + b));
+            for (int i = 0; i < 80; ++i) {
+                const uint32_t group = Load32(row + 4 * i);
+                written = (written >> (8 * (4 - r))) | (group << (8 * r));
+                Store32(row + 4 * i, written);
+            }
+            continue;
+        }
         for (int i = 0; i < 80; ++i) std::memmove(row + 4 * i, row + 4 * i - r, 4);
     }
 }

@@ -1,3 +1,173 @@
+// The toolkit's hot paths: the quad mapper's pixels, Gouraud spans, the row jitter, the caption
+// renderer and the per-frame sort of a mesh's faces.
 #include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "gfx/caption.h"
+#include "gfx/fixed.h"
+#include "gfx/gouraud.h"
+#include "gfx/picture.h"
+#include "gfx/quad.h"
+#include "gfx/random.h"
+#include "gfx/sort.h"
+
+namespace {
+
+struct Frame {
+    std::vector<uint8_t> block = std::vector<uint8_t>(84000);
+    uint8_t* image() { return block.data() + 10000; }
+};
+
+std::vector<uint8_t> NoisePage() {
+    std::vector<uint8_t> page(65536);
+    std::mt19937 rng(1);
+    for (uint8_t& b : page) b = static_cast<uint8_t>(rng());
+    return page;
+}
+
+// A picture turned a little and filling most of the screen, as the spinning picture shows it.
+void BM_TexturedQuadFullScreen(benchmark::State& state) {
+    const std::vector<uint8_t> page = NoisePage();
+    Frame f;
+    QuadCorners[0] = {20, 4};
+    QuadCorners[1] = {310, 20};
+    QuadCorners[2] = {4, 180};
+    QuadCorners[3] = {296, 196};
+    TextureExtent = {256, 200};
+    QuadTexOrigin = {0, 0};
+    int64_t pixels = 0;
+    for (auto _ : state) {
+        DrawTexturedQuad(page.data(), f.image());
+        benchmark::ClobberMemory();
+        pixels += 290 * 176;  // about the area covered
+    }
+    state.counters["pixels/s"] =
+        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TexturedQuadFullScreen);
+
+// Small faces of 8 to 24 pixels across, as the mesh renderer draws them by the thousand.
+void BM_TexturedQuadMeshFaces(benchmark::State& state) {
+    const std::vector<uint8_t> page = NoisePage();
+    Frame f;
+    std::mt19937 rng(2);
+    struct Face {
+        QuadCorner c[4];
+    };
+    std::vector<Face> faces(1024);
+    for (Face& face : faces) {
+        const int x = static_cast<int>(rng() % 290), y = static_cast<int>(rng() % 175);
+        const int s = 8 + static_cast<int>(rng() % 17);
+        face = {{{x, y}, {x + s, y + 1}, {x - 1, y + s}, {x + s, y + s + 1}}};
+    }
+    TextureExtent = {32, 32};
+    QuadTexOrigin = {64, 32};
+    size_t i = 0;
+    for (auto _ : state) {
+        const Face& face = faces[i++ & 1023];
+        for (int k = 0; k < 4; ++k) QuadCorners[k] = face.c[k];
+        DrawTexturedQuad(page.data(), f.image());
+    }
+    state.SetItemsProcessed(state.iterations());
+    QuadTexOrigin = {0, 0};
+}
+BENCHMARK(BM_TexturedQuadMeshFaces);
+
+void BM_GouraudTriangle(benchmark::State& state) {
+    Frame f;
+    std::mt19937 rng(3);
+    std::vector<GouraudVertex> corners(3 * 1024);
+    for (size_t i = 0; i < corners.size(); i += 3) {
+        const int x = static_cast<int>(rng() % 290), y = static_cast<int>(rng() % 175);
+        const int s = 8 + static_cast<int>(rng() % 17);
+        corners[i] = {x, y, static_cast<uint8_t>(rng() & 63)};
+        corners[i + 1] = {x + s, y + 2, static_cast<uint8_t>(rng() & 63)};
+        corners[i + 2] = {x + 1, y + s, static_cast<uint8_t>(rng() & 63)};
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t t = 3 * (i++ & 1023);
+        GouraudVertices[0] = corners[t];
+        GouraudVertices[1] = corners[t + 1];
+        GouraudVertices[2] = corners[t + 2];
+        DrawGouraudTriangle(f.image());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GouraudTriangle);
+
+void BM_GouraudSpan(benchmark::State& state) {
+    Frame f;
+    int32_t row = 0;
+    for (auto _ : state) {
+        DrawGouraudSpan(f.image(), row, 300, 20, 3, 60);
+        row = row == 199 ? 0 : row + 1;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 281,
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GouraudSpan);
+
+void BM_JitterRows(benchmark::State& state) {
+    Frame f;
+    for (size_t i = 0; i < f.block.size(); ++i) f.block[i] = static_cast<uint8_t>(i);
+    for (auto _ : state) {
+        JitterRows(1, f.image());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());  // frames
+    RestoreRandomState();
+}
+BENCHMARK(BM_JitterRows);
+
+void BM_DrawCaption(benchmark::State& state) {
+    Frame f;
+    CaptionColour = 255;
+    for (auto _ : state) {
+        DrawCaption("DONT BE AFRAID", 20, 80, f.image());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawCaption);
+
+// One frame's sort of a mesh of 1239 visible faces.
+void BM_RadixSortKeys1239(benchmark::State& state) {
+    constexpr uint32_t kCapacity = 2038, kFaces = 1239;
+    std::vector<uint32_t> buckets(16 * kCapacity + 1024), list(kCapacity), keys(kFaces);
+    SortList = {list.data(), kFaces};
+    SortBuckets.capacity = kCapacity;
+    for (uint32_t b = 0; b < 16; ++b) SortBuckets.start[b] = buckets.data() + b * kCapacity;
+    std::mt19937 rng(4);
+    for (uint32_t i = 0; i < kFaces; ++i) keys[i] = (i << 16) | (rng() & 0xFFFF);
+    for (auto _ : state) {
+        std::copy(keys.begin(), keys.end(), list.begin());
+        RadixSortKeys();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kFaces);
+    SortList = {};
+    SortBuckets = {};
+}
+BENCHMARK(BM_RadixSortKeys1239);
+
+void BM_RotatePointXYZ(benchmark::State& state) {
+    RotationAngles = {33, 271, 140};
+    RotationPoint p = {1200, -800, 333};
+    for (auto _ : state) {
+        RotationPoint q = p;
+        RotatePointXYZ(q);
+        benchmark::DoNotOptimize(q);
+    }
+    state.SetItemsProcessed(state.iterations());
+    RotationAngles = {};
+}
+BENCHMARK(BM_RotatePointXYZ);
+
+}  // namespace
 
 BENCHMARK_MAIN();
