@@ -60,12 +60,18 @@ std::vector<int32_t> Scene10Ends() {
 
 // Which caption set of a scene the frame shows in the given colour: its index, -1 for no
 // caption ink at all, -2 for ink that matches none of them.
-int RecognisedCaption(const uint8_t* memory, uint8_t colour,
-                      const std::vector<ColumnProfile>& sets) {
+// Up to `below` rows of each column may be missing: ink that the jitter pushed below row 199
+// into the back buffer's margin.
+int RecognisedCaption(const uint8_t* memory, uint8_t colour, const std::vector<ColumnProfile>& sets,
+                      int below = 0) {
     ColumnProfile seen = ColourColumns(memory, colour);
     if (std::all_of(seen.begin(), seen.end(), [](int n) { return n == 0; })) return -1;
     for (size_t i = 0; i < sets.size(); ++i) {
-        if (sets[i] == seen) return static_cast<int>(i);
+        bool match = true;
+        for (int c = 0; c < 320 && match; ++c) {
+            match = seen[c] <= sets[i][c] && seen[c] >= sets[i][c] - below;
+        }
+        if (match) return static_cast<int>(i);
     }
     return -2;
 }
@@ -183,7 +189,8 @@ const Show& WatchedShow() {
                     n.picture = IsMosaicOf(f.memory, n.caption < 3 ? picture31 : picture32);
                 }
             }
-            if (f.scene >= 11) n.caption = RecognisedCaption(f.memory, kGrey, scene11);
+            // The credits' last line, at row 170, may dip two rows into the margin below.
+            if (f.scene >= 11) n.caption = RecognisedCaption(f.memory, kGrey, scene11, 2);
             if (f.scene == 9) n.caption = RecognisedCaption(f.memory, kGrey, {});
             s->notes.push_back(n);
         };
@@ -217,9 +224,11 @@ Palette White() {
 
 // The captions of a scene's phases appear in order, each phase at least one frame, each from
 // its start position on: a phase's caption is first seen within two units after the previous
-// phase's end (the frame in flight, then the next one), and never before it.
+// phase's end (the frame in flight, then the next one), or `lag` units where something comes
+// between, and never before it. The last phase may go on for last_grace units after its end, as
+// under scene 6's fade.
 void ExpectPhasesInOrder(const std::vector<const Note*>& frames, const std::vector<int32_t>& ends,
-                         int32_t scene_start) {
+                         int32_t scene_start, int32_t last_grace = 2, int32_t lag = 2) {
     int current = -1;
     for (const Note* n : frames) {
         if (n->caption == -1) continue;
@@ -228,11 +237,13 @@ void ExpectPhasesInOrder(const std::vector<const Note*>& frames, const std::vect
         if (n->caption > current) {
             int32_t begins = n->caption == 0 ? scene_start : ends[n->caption - 1];
             EXPECT_GE(n->clock, begins) << "phase " << n->caption;
-            EXPECT_LE(n->clock, begins + 2) << "phase " << n->caption;
+            EXPECT_LE(n->clock, begins + lag) << "phase " << n->caption;
             ASSERT_EQ(n->caption, current + 1) << "phase " << current + 1 << " never shown";
             current = n->caption;
         }
-        EXPECT_LE(n->clock, ends[n->caption] + 2) << "phase " << n->caption << " outstays";
+        bool last = n->caption + 1 == static_cast<int>(ends.size());
+        EXPECT_LE(n->clock, ends[n->caption] + (last ? last_grace : 2))
+            << "phase " << n->caption << " outstays";
     }
     EXPECT_EQ(current, static_cast<int>(ends.size()) - 1) << "the last phase never shown";
 }
@@ -284,7 +295,8 @@ TEST(WholeShow, WhatTheViewerSeesFromScene6ToTheWaitForEsc) {
         SCOPED_TRACE("scene 6: captions at 3840, 4100, 4500, then a fade of 29 frames");
         std::vector<const Note*> frames = FramesOf(show, 6);
         ASSERT_FALSE(frames.empty());
-        ExpectPhasesInOrder(frames, kScene6Ends, frames.front()->clock);
+        // 29 fade frames are 21 units.
+        ExpectPhasesInOrder(frames, kScene6Ends, frames.front()->clock, 2 + 21);
         // The fade: the scene palette, then 1/30 .. 28/30 of the way, one frame each, then black.
         size_t fade = 0;
         while (fade < frames.size() && frames[fade]->clock < 4500) ++fade;
@@ -327,7 +339,8 @@ TEST(WholeShow, WhatTheViewerSeesFromScene6ToTheWaitForEsc) {
             EXPECT_GE(flashes[k].first, kPartStarts[k]) << "flash " << k + 1;
             EXPECT_LE(flashes[k].first, kPartStarts[k] + 2) << "flash " << k + 1;
         }
-        ExpectPhasesInOrder(frames, kScene8Ends, frames.front()->clock);
+        // The two white refreshes come between a part's end and the next caption.
+        ExpectPhasesInOrder(frames, kScene8Ends, frames.front()->clock, 2, 3);
         for (const Note* n : frames) {
             if (n->caption < 0) continue;
             EXPECT_EQ(n->dac, palette30) << "clock " << n->clock;
