@@ -11,6 +11,7 @@ struct ZoomQuadRow {
     int16_t x1, y1;
     int16_t x2, y2;
     int16_t x3, y3;
+    friend bool operator==(const ZoomQuadRow&, const ZoomQuadRow&) = default;
 };
 static_assert(sizeof(ZoomQuadRow) == 16);
 

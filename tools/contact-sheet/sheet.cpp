@@ -1,0 +1,266 @@
+#include "sheet.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <charconv>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/vga.h"
+
+const char kSheetUsage[] =
+    "usage: morkanth-sheet OUT.png [--from U] [--to U] [--scenes A[-B]] [--every FRAMES]\n"
+    "                              [--scale N] [--columns C] [--dir SHOWDIR]\n"
+    "Plays the show on the virtual machine and writes a PNG contact sheet: one frame of every\n"
+    "FRAMES (default 70, about a second of show time) whose clock lies in [U, U) and whose scene\n"
+    "lies in A..B (1..11, 12 = the wait after the show; default all), each frame N times its\n"
+    "320 x 200 size (default 1), C frames a row (default 8), labelled with scene, clock and\n"
+    "frame number. The volumes are read from SHOWDIR (default the current directory).\n";
+
+namespace {
+
+bool ParseInt(const char* text, int64_t low, int64_t high, int64_t& value) {
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, value);
+    return ec == std::errc() && ptr == end && ptr != text && value >= low && value <= high;
+}
+
+}  // namespace
+
+bool ParseSheetOptions(int argc, const char* const* argv, SheetOptions& options,
+                       std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            error.clear();
+            return false;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            if (!options.out.empty()) {
+                error = "more than one output file: " + options.out + " and " + arg;
+                return false;
+            }
+            options.out = arg;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            error = arg + " needs a value";
+            return false;
+        }
+        const char* value = argv[++i];
+        int64_t n = 0;
+        int64_t m = 0;
+        if (arg == "--from" || arg == "--to") {
+            if (!ParseInt(value, 0, INT32_MAX, n)) {
+                error = arg + " takes a clock position 0 or more, not \"" + value + "\"";
+                return false;
+            }
+            (arg == "--from" ? options.from : options.to) = static_cast<int32_t>(n);
+        } else if (arg == "--every" || arg == "--scale" || arg == "--columns") {
+            const int64_t high = arg == "--scale" ? 8 : 100000;
+            if (!ParseInt(value, 1, high, n)) {
+                error = arg + " takes a whole number from 1 to " + std::to_string(high) +
+                        ", not \"" + value + "\"";
+                return false;
+            }
+            (arg == "--every"   ? options.every
+             : arg == "--scale" ? options.scale
+                                : options.columns) = static_cast<int>(n);
+        } else if (arg == "--scenes") {
+            const std::string range = value;
+            const size_t dash = range.find('-');
+            const std::string a = range.substr(0, dash);
+            const std::string b = dash == std::string::npos ? a : range.substr(dash + 1);
+            if (!ParseInt(a.c_str(), 1, 12, n) || !ParseInt(b.c_str(), 1, 12, m) || m < n) {
+                error =
+                    "--scenes takes a scene A or a range A-B within 1..12, not \"" + range + "\"";
+                return false;
+            }
+            options.first_scene = static_cast<int>(n);
+            options.last_scene = static_cast<int>(m);
+        } else if (arg == "--dir") {
+            options.dir = value;
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    if (options.out.empty()) {
+        error = "no output file named";
+        return false;
+    }
+    if (options.to <= options.from) {
+        error = "the clock range --from " + std::to_string(options.from) + " --to " +
+                std::to_string(options.to) + " is empty";
+        return false;
+    }
+    return true;
+}
+
+bool SheetWants(const SheetOptions& options, int scene, int32_t clock) {
+    return scene >= options.first_scene && scene <= options.last_scene && clock >= options.from &&
+           clock < options.to;
+}
+
+std::vector<SheetFrame> CollectSheetFrames(const SheetOptions& options, VirtualResult& result) {
+    std::vector<SheetFrame> frames;
+    uint64_t candidates = 0;
+    VirtualConfig config;
+    config.file_dir = options.dir;
+    // The viewer's Esc one second after the show; earlier when the range ends before that.
+    config.esc_after_show = kTicksPerSecond;
+    config.on_scene = [&](int scene, int64_t) {
+        if (scene > options.last_scene) VirtualSetEsc(true);
+    };
+    config.on_frame = [&](const VirtualFrame& frame) {
+        if (frame.scene >= 1 && frame.clock >= options.to) VirtualSetEsc(true);
+        if (!SheetWants(options, frame.scene, frame.clock)) return;
+        if (candidates++ % static_cast<uint64_t>(options.every) != 0) return;
+        SheetFrame& kept = frames.emplace_back();
+        std::memcpy(kept.memory, frame.memory, sizeof kept.memory);
+        std::memcpy(kept.dac, frame.dac, sizeof kept.dac);
+        kept.index = frame.index;
+        kept.clock = frame.clock;
+        kept.scene = frame.scene;
+    };
+    result = RunVirtualDemo(config);
+    return frames;
+}
+
+namespace {
+
+// A 3 x 5 font for the labels: digits and the few capitals the labels use, one row of three
+// bits a byte, top row first.
+struct LabelGlyph {
+    char c;
+    uint8_t rows[5];
+};
+const LabelGlyph kLabelFont[] = {
+    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 7, 1, 7}},
+    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 1, 1}},
+    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'A', {2, 5, 7, 5, 5}}, {'C', {7, 4, 4, 4, 7}},
+    {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}}, {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}},
+    {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}}, {'O', {7, 5, 5, 5, 7}}, {'R', {6, 5, 6, 5, 5}},
+    {'S', {7, 4, 7, 1, 7}}, {'-', {0, 0, 7, 0, 0}},
+};
+
+const uint8_t* LabelRows(char c) {
+    for (const LabelGlyph& g : kLabelFont) {
+        if (g.c == c) return g.rows;
+    }
+    return nullptr;  // drawn as a space
+}
+
+void PutPixel(SheetImage& image, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
+    uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+}
+
+void DrawLabel(SheetImage& image, int x, int y, int size, const std::string& text) {
+    for (char c : text) {
+        if (const uint8_t* rows = LabelRows(c)) {
+            for (int ry = 0; ry < 5; ++ry) {
+                for (int rx = 0; rx < 3; ++rx) {
+                    if (!(rows[ry] & (4 >> rx))) continue;
+                    for (int dy = 0; dy < size; ++dy) {
+                        for (int dx = 0; dx < size; ++dx) {
+                            PutPixel(image, x + rx * size + dx, y + ry * size + dy, 230, 230, 230);
+                        }
+                    }
+                }
+            }
+        }
+        x += 4 * size;
+    }
+}
+
+constexpr int kGap = 4;
+
+}  // namespace
+
+SheetImage ComposeSheet(const std::vector<SheetFrame>& frames, int scale, int columns) {
+    const int count = static_cast<int>(frames.size());
+    const int cols = count < columns ? count : columns;
+    const int rows = (count + columns - 1) / columns;
+    const int glyph = 2 * scale;
+    const int cell_w = 320 * scale;
+    const int cell_h = 200 * scale + 7 * glyph;
+    SheetImage image;
+    image.width = kGap + cols * (cell_w + kGap);
+    image.height = kGap + rows * (cell_h + kGap);
+    image.rgb.assign(static_cast<size_t>(image.width) * image.height * 3, 40);
+    std::vector<uint8_t> rgb(64000 * 3);
+    for (int i = 0; i < count; ++i) {
+        const SheetFrame& f = frames[i];
+        const int left = kGap + (i % columns) * (cell_w + kGap);
+        const int top = kGap + (i / columns) * (cell_h + kGap);
+        VgaToRgb(f.memory, f.dac, rgb.data());
+        for (int y = 0; y < 200 * scale; ++y) {
+            uint8_t* row = &image.rgb[(static_cast<size_t>(top + y) * image.width + left) * 3];
+            const uint8_t* src = &rgb[static_cast<size_t>(y / scale) * 320 * 3];
+            for (int x = 0; x < 320 * scale; ++x)
+                std::memcpy(row + x * 3, src + (x / scale) * 3, 3);
+        }
+        const std::string label = "SCENE " + std::to_string(f.scene) + "  CLOCK " +
+                                  std::to_string(f.clock) + "  FRAME " + std::to_string(f.index);
+        DrawLabel(image, left + glyph, top + 200 * scale + glyph, glyph, label);
+    }
+    return image;
+}
+
+namespace {
+
+struct PngWrite {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    FILE* file = nullptr;
+    std::string message;
+};
+
+void PngError(png_structp png, png_const_charp message) {
+    static_cast<PngWrite*>(png_get_error_ptr(png))->message = message;
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+// Kept apart from the caller so that nothing with a destructor lives across the setjmp.
+bool WriteRows(PngWrite& w, const SheetImage& image) {
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_init_io(w.png, w.file);
+    png_set_IHDR(w.png, w.info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w.png, w.info);
+    for (int y = 0; y < image.height; ++y) {
+        png_write_row(w.png, &image.rgb[static_cast<size_t>(y) * image.width * 3]);
+    }
+    png_write_end(w.png, w.info);
+    return true;
+}
+
+}  // namespace
+
+bool WriteSheetPng(const std::string& path, const SheetImage& image, std::string& error) {
+    PngWrite w;
+    w.file = std::fopen(path.c_str(), "wb");
+    if (w.file == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, PngError, PngWarning);
+    if (w.png != nullptr) w.info = png_create_info_struct(w.png);
+    bool ok = w.png != nullptr && w.info != nullptr && WriteRows(w, image);
+    if (!ok) error = w.message.empty() ? "libpng could not write the image" : w.message;
+    png_destroy_write_struct(&w.png, &w.info);
+    if (std::fclose(w.file) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (!ok) std::remove(path.c_str());
+    return ok;
+}
