@@ -26,13 +26,14 @@ enum Channel {
     kChBell,
     kChImpact,
     kChRiser,
+    kChCrash,
     kChControl,  // speed changes and the final break only
     kChannelCount
 };
 
 // Hardware channel (0..7 left, 8..15 right) and pan position 0..15 of each channel.
-constexpr uint8_t kChannelSetting[kChannelCount] = {0, 8, 9, 1, 2, 10, 3, 11, 4, 12, 5, 13, 6};
-constexpr uint8_t kChannelPan[kChannelCount] = {7, 8, 10, 7, 4, 11, 6, 9, 5, 10, 7, 8, 7};
+constexpr uint8_t kChannelSetting[kChannelCount] = {0, 8, 9, 1, 2, 10, 3, 11, 4, 12, 5, 13, 14, 6};
+constexpr uint8_t kChannelPan[kChannelCount] = {7, 8, 10, 7, 4, 11, 6, 9, 5, 10, 7, 8, 9, 7};
 
 // 1-based instrument numbers, in the order of the instrument list below.
 enum Instrument : uint8_t {
@@ -48,11 +49,13 @@ enum Instrument : uint8_t {
     kInsImpact,
     kInsRiser,
     kInsChoir,
+    kInsCrash,
 };
 
 std::vector<SynthSample> MakeInstruments() {
-    return {MakeKick(), MakeSnare(), MakeClosedHat(), MakeOpenHat(), MakeBass(),  MakePad(),
-            MakeLead(), MakePluck(), MakeBell(),      MakeImpact(),  MakeRiser(), MakeChoir()};
+    return {MakeKick(),  MakeSnare(), MakeClosedHat(), MakeOpenHat(), MakeBass(),
+            MakePad(),   MakeLead(),  MakePluck(),     MakeBell(),    MakeImpact(),
+            MakeRiser(), MakeChoir(), MakeCrash()};
 }
 
 constexpr int kStepsPerBar = 16;
@@ -211,13 +214,14 @@ std::vector<MelodyStep> ParseMelody(const char* text) {
 // Sections: one per change of the show, placed by clock position.
 
 enum SectionFlag {
-    kFill = 1,      // a snare roll over the last rows
-    kFadeIn = 2,    // every voice rises from silence over the section
-    kFadeOut = 4,   // every voice sinks to silence over the section
-    kEcho = 8,      // the lead repeats three rows later, softer, on the arpeggio's channel
-    kArp = 16,      // plucked arpeggio of the chord in sixteenths
-    kChoir = 32,    // the pads sing instead of playing strings
-    kHighArp = 64,  // the arpeggio an octave higher
+    kFill = 1,        // a snare roll over the last rows
+    kFadeIn = 2,      // every voice rises from silence over the section
+    kFadeOut = 4,     // every voice sinks to silence over the section
+    kEcho = 8,        // the lead repeats three rows later, softer, on the arpeggio's channel
+    kArp = 16,        // plucked arpeggio of the chord in sixteenths
+    kChoir = 32,      // the pads sing instead of playing strings
+    kHighArp = 64,    // the arpeggio a fifth higher
+    kContinue = 128,  // bars, chords and melody go on from the section before
 };
 
 struct Section {
@@ -237,48 +241,48 @@ struct Section {
 const Section kSections[] = {
     // Scene 1: the picture spins up from black, the warning types, two flashes, the sprite.
     {-25,  &kIntro,   nullptr,     nullptr,        nullptr,     &kBassWhole, 30, nullptr, 0, kFadeIn | kChoir},
-    {100,  &kIntro,   nullptr,     nullptr,        nullptr,     &kBassWhole, 34, nullptr, 0, 0},
-    {400,  &kIntro,   nullptr,     nullptr,        kHatSparse,  &kBassHalf,  34, nullptr, 0, kArp},
-    {700,  &kIntro,   kKickHalf,   kSnareHalf,     kHatOff,     &kBassHalf,  34, nullptr, 0, kArp},
-    {800,  &kGroove,  kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 30, kLeadTheme, 40, kArp},
-    {1100, &kGroove,  nullptr,     nullptr,        kHatOff,     &kBassWhole, 34, nullptr, 0, kChoir},
-    {1200, &kGroove,  kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  30, nullptr, 0, kFill | kArp},
+    {100,  &kIntro,   nullptr,     nullptr,        nullptr,     &kBassWhole, 28, nullptr, 0, kContinue},
+    {400,  &kIntro,   nullptr,     nullptr,        kHatSparse,  &kBassHalf,  28, nullptr, 0, kArp | kContinue},
+    {700,  &kIntro,   kKickHalf,   kSnareHalf,     kHatOff,     &kBassHalf,  28, nullptr, 0, kArp},
+    {800,  &kGroove,  kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 24, kLeadTheme, 44, kArp},
+    {1100, &kGroove,  nullptr,     nullptr,        kHatOff,     &kBassWhole, 28, nullptr, 0, kChoir | kContinue},
+    {1200, &kGroove,  kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  24, nullptr, 0, kFill | kArp | kContinue},
     // Scene 2: the question, word by word (the words are accents below), then the slide.
-    {1300, &kFarewell,nullptr,     nullptr,        nullptr,     &kBassWhole, 34, nullptr, 0, kChoir},
+    {1300, &kFarewell,nullptr,     nullptr,        nullptr,     &kBassWhole, 30, nullptr, 0, kChoir},
     // Scene 3: the first flight, fading out at 1950 and held to 2020.
-    {1518, &kFlight,  kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 28, kLeadFlight, 38, kEcho},
-    {1950, &kFlight,  nullptr,     nullptr,        nullptr,     &kBassWhole, 30, nullptr, 0, kFadeOut | kChoir},
+    {1518, &kFlight,  kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 24, kLeadFlight, 42, kEcho},
+    {1950, &kFlight,  nullptr,     nullptr,        nullptr,     &kBassWhole, 28, nullptr, 0, kFadeOut | kChoir | kContinue},
     // Scene 4: four pictures, one chord each, a flash between them.
     {2020, &kSex,     kKickFour,   kSnareBack,     kHatOpen,    &kBassPulse, 26, nullptr, 0, kArp},
     {2300, &kRamp,    kKickFour,   kSnareBack,     kHatOpen,    &kBassPulse, 26, nullptr, 0, kArp},
     {2550, &kDrugs,   kKickFour,   kSnareBackGhost,kHatOpen,    &kBassDrive, 26, nullptr, 0, kArp | kHighArp},
     {2810, &kAlcohol, kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  26, nullptr, 0, kArp | kHighArp | kFill},
     // Scene 5: the collage that fades by itself and its question.
-    {3075, &kQuestion,kKickHalf,   kSnareHalf,     kHatEight,   &kBassHalf,  32, kLeadQuestion, 40, kChoir | kEcho},
+    {3075, &kQuestion,kKickHalf,   kSnareHalf,     kHatEight,   &kBassHalf,  28, kLeadQuestion, 44, kChoir | kEcho},
     // Scene 6: the swarm and its three captions, then black.
-    {3585, &kGroove,  kKickBroken, kSnareBack,     kHatEight,   &kBassPulse, 28, nullptr, 0, kArp},
-    {3840, &kGroove,  kKickBroken, kSnareBackGhost,kHatSixteen, &kBassDrive, 28, kLeadTheme, 40, 0},
-    {4100, &kGroove,  kKickFour,   kSnareBackGhost,kHatOpen,    &kBassDrive, 28, kLeadTheme, 40, kArp},
-    {4500, &kGroove,  nullptr,     nullptr,        nullptr,     &kBassWhole, 30, nullptr, 0, kFadeOut | kChoir},
+    {3585, &kGroove,  kKickBroken, kSnareBack,     kHatEight,   &kBassPulse, 24, nullptr, 0, kArp},
+    {3840, &kGroove,  kKickBroken, kSnareBackGhost,kHatSixteen, &kBassDrive, 24, kLeadTheme, 44, kEcho | kContinue},
+    {4100, &kGroove,  kKickFour,   kSnareBackGhost,kHatOpen,    &kBassDrive, 24, kLeadTheme, 44, kArp | kContinue},
+    {4500, &kGroove,  nullptr,     nullptr,        nullptr,     &kBassWhole, 28, nullptr, 0, kFadeOut | kChoir | kContinue},
     // Scene 7: the long flight: build, theme, high theme, break, climax.
-    {4600, &kFlight,  kKickHalf,   nullptr,        kHatEight,   &kBassPulse, 26, nullptr, 0, kArp},
-    {4984, &kFlight,  kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 28, kLeadFlight, 40, kEcho},
-    {5752, &kFlight,  kKickBroken, kSnareBackGhost,kHatSixteen, &kBassDrive, 28, kLeadFlightHigh, 38, kArp},
-    {6520, &kFlight,  nullptr,     nullptr,        kHatSparse,  &kBassWhole, 32, nullptr, 0, kArp | kChoir},
-    {6904, &kFlight,  kKickFour,   kSnareBackGhost,kHatOpen,    &kBassRoll,  28, kLeadFlight, 40, kArp | kHighArp | kFill},
+    {4600, &kFlight,  kKickHalf,   nullptr,        kHatEight,   &kBassPulse, 22, nullptr, 0, kArp},
+    {4984, &kFlight,  kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 24, kLeadFlight, 44, kEcho | kContinue},
+    {5752, &kFlight,  kKickBroken, kSnareBackGhost,kHatSixteen, &kBassDrive, 24, kLeadFlightHigh, 42, kArp | kContinue},
+    {6520, &kFlight,  nullptr,     nullptr,        kHatSparse,  &kBassWhole, 28, nullptr, 0, kArp | kChoir | kContinue},
+    {6904, &kFlight,  kKickFour,   kSnareBackGhost,kHatOpen,    &kBassRoll,  24, kLeadFlight, 44, kArp | kHighArp | kFill | kContinue},
     // Scene 8: four flashing pictures, the darkest part.
-    {7420, &kDark,    kKickHalf,   kSnareHalf,     kHatEight,   &kBassHalf,  30, nullptr, 0, kChoir},
-    {7670, &kDark,    kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 30, kLeadDark, 40, kChoir | kEcho},
-    {7920, &kDark,    kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  30, kLeadDark, 40, kChoir},
-    {8190, &kDark,    kKickHalf,   kSnareHalf,     nullptr,     &kBassWhole, 34, nullptr, 0, kChoir | kFadeOut},
+    {7420, &kDark,    kKickHalf,   kSnareHalf,     kHatEight,   &kBassHalf,  28, nullptr, 0, kChoir},
+    {7670, &kDark,    kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 26, kLeadDark, 44, kChoir | kEcho},
+    {7920, &kDark,    kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  26, kLeadDark, 44, kChoir | kEcho},
+    {8190, &kDark,    kKickHalf,   kSnareHalf,     nullptr,     &kBassWhole, 30, nullptr, 0, kChoir | kFadeOut},
     // Scene 9: the swarm again, drums and bass.
     {8420, &kGroove,  kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  0, nullptr, 0, kFill},
     // Scene 10: mosaic messages, then the greetings.
-    {8960, &kMosaic,  kKickHalf,   nullptr,        kHatOff,     &kBassHalf,  30, nullptr, 0, kArp},
-    {9300, &kGreetings,kKickBroken,kSnareBack,     kHatEight,   &kBassPulse, 28, nullptr, 0, kArp | kHighArp},
+    {8960, &kMosaic,  kKickHalf,   nullptr,        kHatOff,     &kBassHalf,  26, nullptr, 0, kArp},
+    {9300, &kGreetings,kKickBroken,kSnareBack,     kHatEight,   &kBassPulse, 24, nullptr, 0, kArp | kHighArp},
     // Scene 11: the credits, then the last chord rings out.
-    {9930, &kCredits, nullptr,     nullptr,        nullptr,     &kBassWhole, 30, kLeadCredits, 36, kEcho | kChoir},
-    {10188,&kFarewell,nullptr,     nullptr,        nullptr,     &kBassWhole, 34, nullptr, 0, kFadeOut | kChoir},
+    {9930, &kCredits, nullptr,     nullptr,        nullptr,     &kBassWhole, 28, kLeadCredits, 40, kEcho | kChoir},
+    {10188,&kFarewell,nullptr,     nullptr,        nullptr,     &kBassWhole, 30, nullptr, 0, kFadeOut | kChoir},
 };
 // clang-format on
 
@@ -302,11 +306,11 @@ struct Accent {
 // clang-format off
 const Accent kAccents[] = {
     // Scene 1: the caption types one letter every 16 units from 400; flashes at 700 and 800.
-    {400, kAccentPluck, 86, 22}, {416, kAccentPluck, 81, 18}, {432, kAccentPluck, 77, 18},
-    {448, kAccentPluck, 88, 20}, {464, kAccentPluck, 86, 18}, {480, kAccentPluck, 81, 18},
-    {496, kAccentPluck, 77, 18}, {512, kAccentPluck, 89, 20}, {528, kAccentPluck, 86, 18},
-    {544, kAccentPluck, 82, 18}, {560, kAccentPluck, 77, 18}, {576, kAccentPluck, 88, 20},
-    {592, kAccentPluck, 85, 18},
+    {400, kAccentPluck, 81, 24}, {416, kAccentPluck, 77, 20}, {432, kAccentPluck, 74, 20},
+    {448, kAccentPluck, 76, 22}, {464, kAccentPluck, 81, 20}, {480, kAccentPluck, 77, 20},
+    {496, kAccentPluck, 74, 20}, {512, kAccentPluck, 82, 22}, {528, kAccentPluck, 77, 20},
+    {544, kAccentPluck, 74, 20}, {560, kAccentPluck, 70, 20}, {576, kAccentPluck, 76, 22},
+    {592, kAccentPluck, 73, 20},
     {700, kAccentRiserInto, 0, 30}, {700, kAccentImpact, 0, 56},
     {800, kAccentRiserInto, 0, 34}, {800, kAccentImpact, 0, 60},
     {1100, kAccentBell, 74, 30}, {1200, kAccentImpact, 0, 40},
@@ -329,9 +333,9 @@ const Accent kAccents[] = {
     // Scene 9 bursts in; scene 10's messages; nine greetings every 70 units from 9300.
     {8420, kAccentImpact, 0, 44}, {8960, kAccentImpact, 0, 40},
     {9100, kAccentBell, 72, 34}, {9200, kAccentBell, 74, 34},
-    {9300, kAccentBell, 77, 36}, {9370, kAccentBell, 76, 32}, {9440, kAccentBell, 72, 32},
+    {9300, kAccentBell, 69, 36}, {9370, kAccentBell, 72, 32}, {9440, kAccentBell, 76, 32},
     {9510, kAccentBell, 74, 32}, {9580, kAccentBell, 77, 34}, {9650, kAccentBell, 76, 32},
-    {9720, kAccentBell, 79, 32}, {9790, kAccentBell, 81, 34}, {9860, kAccentBell, 84, 36},
+    {9720, kAccentBell, 72, 32}, {9790, kAccentBell, 74, 34}, {9860, kAccentBell, 77, 36},
     // Scene 11: the credits stand, then fade with the last chord.
     {9930, kAccentImpact, 0, 44}, {10188, kAccentBell, 74, 40}, {10188, kAccentImpact, 0, 36},
 };
@@ -458,47 +462,73 @@ int DrumVolume(char c, int full) {
     }
 }
 
-void RenderSection(Score& score, const Section& s, int32_t end_clock,
+// Where a section's music stands on its first row: sections that continue the one before go
+// on with its bars, chords and melody; the others start their own from the top.
+struct Position {
+    int rows = 0;
+    const char* lead = nullptr;
+    int lead_start = 0;  // music row at which the running melody began
+};
+
+void RenderSection(Score& score, const Section& s, int32_t end_clock, Position& position,
                    std::array<int, 3>& pad_voices) {
     const int32_t start = s.clock + kClockOffsetTicks;
     const int32_t end = end_clock + kClockOffsetTicks;
     const int first = AddRows(score, start, end);
     const int count = static_cast<int>(score.rows.size()) - first;
+    const int offset = (s.flags & kContinue) ? position.rows : 0;
+    position.rows = offset + count;
+    if (!(s.flags & kContinue) || s.lead != position.lead) position.lead_start = offset;
+    position.lead = s.lead;
+    const int lead_start = position.lead_start;
     const Progression& harmony = *s.harmony;
     const int chord_rows = kStepsPerBar * harmony.bars_per_chord;
     std::vector<MelodyStep> melody;
     if (s.lead != nullptr) melody = ParseMelody(s.lead);
     const int fill_rows = (s.flags & kFill) ? std::min(8, count) : 0;
     const uint8_t pad_instrument = (s.flags & kChoir) ? kInsChoir : kInsPad;
+    const bool drums = s.kick != nullptr;
+    const int bass_volume = s.bass == &kBassWhole ? 32 : 40;
 
     for (int i = 0; i < count; ++i) {
         Row& row = score.rows[first + i];
-        const int step = i % kStepsPerBar;
-        const int chord_index = (i / chord_rows) % static_cast<int>(harmony.chords.size());
+        const int mi = offset + i;  // row of the music, across continued sections
+        const int step = mi % kStepsPerBar;
+        const int bar = mi / kStepsPerBar;
+        const int chord_index = (mi / chord_rows) % static_cast<int>(harmony.chords.size());
         const Chord& chord = harmony.chords[chord_index];
-        const bool chord_start = i % chord_rows == 0;
+        const bool chord_start = mi % chord_rows == 0 || i == 0;
         int level = 64;
         if (s.flags & kFadeIn) level = 64 * (i + 1) / count;
         if (s.flags & kFadeOut) level = 64 * (count - i) / count;
         auto scaled = [level](int v) { return v * level / 64; };
         const bool in_fill = i >= count - fill_rows;
+        // The last beat of every fourth bar rolls into the next phrase.
+        const bool phrase_fill = drums && s.snare != nullptr && !in_fill && bar % 4 == 3 &&
+                                 step >= 12 && i + (16 - step) < count;
 
         // Drums.
-        if (s.kick != nullptr && !in_fill) {
+        if (drums && !in_fill) {
             int v = DrumVolume(s.kick[step], 60);
             if (v > 0) SetNote(row.cells[kChKick], 60, kInsKick, scaled(v));
+            if ((bar % 4 == 0 && step == 0) || i == 0) {
+                SetNote(row.cells[kChCrash], 60, kInsCrash, scaled(i == 0 ? 30 : 22));
+            }
         }
         if (in_fill) {
             int k = i - (count - fill_rows);
             if (k == 0) SetNote(row.cells[kChKick], 60, kInsKick, scaled(56));
-            SetNote(row.cells[kChSnare], 60, kInsSnare, scaled(18 + 38 * (k + 1) / fill_rows));
+            SetNote(row.cells[kChSnare], 60, kInsSnare, scaled(16 + 36 * (k + 1) / fill_rows));
+        } else if (phrase_fill) {
+            static const int kRoll[4] = {18, 28, 38, 48};
+            SetNote(row.cells[kChSnare], 60, kInsSnare, scaled(kRoll[step - 12]));
         } else if (s.snare != nullptr) {
-            int v = DrumVolume(s.snare[step], 50);
+            int v = DrumVolume(s.snare[step], 48);
             if (v > 0) SetNote(row.cells[kChSnare], 60, kInsSnare, scaled(v));
         }
         if (s.hat != nullptr) {
-            char c = s.hat[step];
-            int v = DrumVolume(c, 30);
+            char c = phrase_fill && step == 14 ? 'O' : s.hat[step];
+            int v = DrumVolume(c, 20);
             if (v > 0) {
                 SetNote(row.cells[kChHat], 60, c == 'O' ? kInsOpenHat : kInsClosedHat, scaled(v));
             }
@@ -509,11 +539,11 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock,
             int b = (*s.bass)[step];
             if (i == 0 && b == kHold) b = 0;
             if (b >= 0) {
-                SetNote(row.cells[kChBass], BassKey(chord.root) + b, kInsBass, scaled(48));
+                SetNote(row.cells[kChBass], BassKey(chord.root) + b, kInsBass, scaled(bass_volume));
             } else if (b == kCut) {
                 row.cells[kChBass].note = kNoteOff;
             } else if (s.flags & (kFadeIn | kFadeOut)) {
-                row.cells[kChBass].volume = static_cast<uint8_t>(scaled(48));
+                row.cells[kChBass].volume = static_cast<uint8_t>(scaled(bass_volume));
             }
         }
 
@@ -521,7 +551,7 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock,
         if (s.pad_volume > 0) {
             if (chord_start) pad_voices = VoiceChord(chord, pad_voices);
             for (int k = 0; k < 3; ++k) {
-                S3mCell& cell = score.rows[first + i].cells[kChPad1 + k];
+                S3mCell& cell = row.cells[kChPad1 + k];
                 int v = scaled(s.pad_volume);
                 if (chord_start) {
                     SetNote(cell, pad_voices[k], pad_instrument, v);
@@ -533,35 +563,44 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock,
             for (int k = 0; k < 3; ++k) row.cells[kChPad1 + k].note = kNoteOff;
         }
 
-        // Arpeggio.
+        // Arpeggio: up and back through the chord, accented on the beat.
         if (s.flags & kArp) {
             static const int kOrder[8] = {0, 2, 1, 3, 4, 3, 6, 5};
-            static const int kAccent[4] = {34, 16, 24, 16};
-            std::array<int, 8> keys = ArpeggioKeys(chord, (s.flags & kHighArp) ? 74 : 62);
-            int key = keys[kOrder[(i + (i / 16)) % 8]];
+            static const int kAccent[4] = {30, 14, 22, 14};
+            std::array<int, 8> keys = ArpeggioKeys(chord, (s.flags & kHighArp) ? 64 : 57);
+            int key = keys[kOrder[(mi + bar) % 8]];
             SetNote(row.cells[kChArp], key, kInsPluck, scaled(kAccent[step % 4]));
         }
 
         // Lead, with vibrato on long notes and an optional echo.
         if (!melody.empty()) {
-            const MelodyStep& m = melody[i % melody.size()];
+            const int length = static_cast<int>(melody.size());
+            const int li = mi - lead_start;  // row of the melody
+            const MelodyStep& m = melody[li % length];
             S3mCell& cell = row.cells[kChLead];
-            if (m.note >= 0) {
-                SetNote(cell, m.note, kInsLead, scaled(s.lead_volume));
+            if (m.note >= 0 || (i == 0 && m.note == kHold)) {
+                int key = m.note;
+                for (int j = li; key < 0; --j) key = melody[((j % length) + length) % length].note;
+                SetNote(cell, key, kInsLead, scaled(s.lead_volume));
             } else if (m.note == kCut) {
                 cell.note = kNoteOff;
             } else {
                 int since = 0;
-                for (int j = i; j > 0 && melody[j % melody.size()].note == kHold; --j) ++since;
-                if (since >= 2 && melody[(i - since) % melody.size()].note >= 0) {
+                for (int j = li;
+                     since < length && melody[((j % length) + length) % length].note == kHold;
+                     --j) {
+                    ++since;
+                }
+                if (since >= 2) {
                     cell.command = kCmdVibrato;
                     cell.info = 0x43;
                 }
-                if (s.flags & (kFadeIn | kFadeOut))
+                if (s.flags & (kFadeIn | kFadeOut)) {
                     cell.volume = static_cast<uint8_t>(scaled(s.lead_volume));
+                }
             }
             if ((s.flags & kEcho) && !(s.flags & kArp) && i >= 3) {
-                const MelodyStep& e = melody[(i - 3) % melody.size()];
+                const MelodyStep& e = melody[(li - 3) % length];
                 if (e.note >= 0) {
                     SetNote(row.cells[kChArp], e.note, kInsLead, scaled(s.lead_volume) * 2 / 5);
                 } else if (e.note == kCut) {
@@ -621,11 +660,12 @@ void WriteTiming(Score& score) {
 S3mSong ComposeSong() {
     Score score;
     std::array<int, 3> pad_voices = {57, 62, 65};
+    Position position;
     const int sections = static_cast<int>(std::size(kSections));
     for (int k = 0; k < sections; ++k) {
         int32_t end =
             k + 1 < sections ? kSections[k + 1].clock : kModuleEndTick - kClockOffsetTicks;
-        RenderSection(score, kSections[k], end, pad_voices);
+        RenderSection(score, kSections[k], end, position, pad_voices);
     }
     for (const Accent& a : kAccents) PlaceAccent(score, a);
     WriteTiming(score);
@@ -635,7 +675,7 @@ S3mSong ComposeSong() {
     song.initial_speed = kRowTicks;
     song.initial_tempo = 125;
     song.global_volume = 64;
-    song.master_volume = 48;
+    song.master_volume = 56;
     song.channel_settings.fill(255);
     for (int c = 0; c < kChannelCount; ++c) {
         song.channel_settings[c] = kChannelSetting[c];

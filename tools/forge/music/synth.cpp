@@ -321,7 +321,7 @@ SynthSample MakeChoir() {
 
 SynthSample MakeLead() {
     constexpr int kPeriod = 64;
-    std::vector<int32_t> w = SawWeights(10, 6 * 256, 20000);
+    std::vector<int32_t> w = SawWeights(9, 5 * 256, 20000);
     return MakeEnsemble("lead", w, {255, 257}, {65536, 46000}, kPeriod, kPeriod * 256, 256);
 }
 
@@ -331,7 +331,7 @@ SynthSample MakePluck() {
     constexpr int kLength = 20000;
     std::vector<int32_t> work(kLength);
     Noise noise{0x5EED5u};
-    OnePole soften{LowPassCoefficient(4000, 16000)};
+    OnePole soften{LowPassCoefficient(2500, 16000)};
     std::vector<int32_t> line(kDelay);
     for (int i = 0; i < kDelay; ++i) line[i] = LowPass(soften, NextNoise(noise));
     int32_t previous = line[kDelay - 1];
@@ -426,4 +426,13 @@ SynthSample MakeRiser() {
     std::reverse(work.begin(), work.end());
     FadeOut(work, 64);
     return {"riser", ToPcm(work), 0, 0, 64, kRate};
+}
+
+SynthSample MakeCrash() {
+    constexpr int kRate = 22050;
+    constexpr int kLength = kRate * 15 / 10;
+    std::vector<int32_t> work = Crash(kRate, kLength, 420, 0xC2A5Au);
+    FadeIn(work, 6);
+    FadeOut(work, kRate / 5);
+    return {"crash", ToPcm(work), 0, 0, 64, kRate};
 }
