@@ -138,8 +138,9 @@ void CreateBlock() {
     block->answer_cx = kPlayerAnswerCx;
 }
 
-// Starts the program in the current directory as our child. Its signal mask is the one we had
-// at start; if we die, it gets SIGTERM.
+// Starts the program in the current directory as our child, with the signal mask we had at
+// start. Should we die without taking it down (killed outright), it is killed too: without us
+// its clock stands still.
 void StartChild(const std::string& program, const std::string& option_file,
                 const sigset_t& start_mask) {
     std::string path = program.find('/') == std::string::npos ? "./" + program : program;
@@ -157,7 +158,7 @@ void StartChild(const std::string& program, const std::string& option_file,
     if (child < 0) Fail("cannot start " + program + ": " + Why());
     if (child == 0) {
         close(report[0]);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
         sigprocmask(SIG_SETMASK, &start_mask, nullptr);
         execv(path.c_str(), argv);

@@ -1,0 +1,78 @@
+// A stand-in for the demo as kelbra.prg's child, built on the window backend's own link to the
+// player. "player_probe detect" prints whether a player was found; "player_probe functions" runs
+// the player's functions and checks what the counter does, printing "ok" or what went wrong.
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+void SleepMs(int ms) {
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+bool Within(const char* what, uint32_t value, uint32_t low, uint32_t high) {
+    if (value >= low && value <= high) return true;
+    std::printf("%s: counter %u, expected %u..%u\n", what, value, low, high);
+    return false;
+}
+
+bool RunFunctions() {
+    PlatformPlayerCall(0);
+    if (!Within("after function 0", PlatformReadCounter(), 0, 0)) return false;
+    SleepMs(300);
+    if (!Within("held after function 0", PlatformReadCounter(), 0, 0)) return false;
+    PlatformPlayerCall(3);
+    SleepMs(1000);
+    if (!Within("one second after function 3", PlatformReadCounter(), 40, 62)) return false;
+    PlatformWriteCounter(0);
+    SleepMs(200);
+    if (!Within("200 ms after writing 0", PlatformReadCounter(), 5, 15)) return false;
+    // The demo's synchronisation: polls until the counter has counted 25 from 0.
+    PlatformWriteCounter(0);
+    int polls = 0;
+    do {
+        PlatformPlayerCall(2);
+        ++polls;
+    } while (PlatformReadCounter() < 25u);
+    if (polls < 2) {
+        std::printf("the counter reached 25 after %d poll\n", polls);
+        return false;
+    }
+    PlatformPlayerCall(0);
+    if (!Within("after a second function 0", PlatformReadCounter(), 0, 0)) return false;
+    SleepMs(300);
+    if (!Within("held again", PlatformReadCounter(), 0, 0)) return false;
+    PlatformPlayerCall(3);
+    PlatformPlayerCall(3);  // a second start changes nothing
+    SleepMs(300);
+    return Within("300 ms after playing again", PlatformReadCounter(), 10, 22);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool detect = argc == 2 && std::strcmp(argv[1], "detect") == 0;
+    bool functions = argc == 2 && std::strcmp(argv[1], "functions") == 0;
+    if (!detect && !functions) {
+        std::fprintf(stderr, "usage: player_probe detect|functions\n");
+        return 2;
+    }
+    bool found = PlatformDetectPlayer();
+    if (detect) {
+        std::printf(found ? "player\n" : "no player\n");
+        return 0;
+    }
+    if (!found) {
+        std::printf("no player\n");
+        return 1;
+    }
+    if (!RunFunctions()) return 1;
+    std::printf("ok\n");
+    return 0;
+}

@@ -1,0 +1,279 @@
+// kelbra.prg as a process: what it says about bad input, how its functions and counter look to a
+// child through the window backend's link, the hold for a child that never asks, the child's
+// status, and the way it ends when it is ended itself. Nothing here needs a display.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+
+#include "process_util.h"
+#include "tiny_module.h"
+
+namespace {
+
+const std::string kPlayer = std::string(SHOW_DIR) + "/kelbra.prg";
+
+std::string OptionText(const std::string& driver_line, const std::string& rate_line,
+                       const std::string& program) {
+    return driver_line + "\r\n" + rate_line +
+           "\r\n/port:$220\r\n/irq:5\r\n/dma:1\r\n/nobf\r\n/v:80\r\n" +
+           "morkanth.s3m /sh:" + program + "\r\n";
+}
+
+const std::string kSilence = "/d:SILENCE";
+
+class PlayerProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = MakeScratchDir();
+        ASSERT_FALSE(dir.empty());
+        WriteBytes(dir + "/morkanth.s3m", MakeTinyModule());
+    }
+    void TearDown() override {
+        KillAndReap(player);
+        std::filesystem::remove_all(dir);
+    }
+
+    // Starts the player on config.kbo with SDL's dummy sound.
+    void Start(const std::string& tail = "@config.kbo") {
+        player = Spawn({kPlayer, tail}, dir, {"SDL_AUDIODRIVER=dummy"}, dir + "/output.txt");
+        ASSERT_GT(player, 0);
+    }
+    // Waits for the player's end; false when it is still running after timeout_ms.
+    bool Ended(int timeout_ms) {
+        if (!WaitFor(player, timeout_ms, status)) return false;
+        ended = player;
+        player = -1;
+        return true;
+    }
+    std::string Output() { return ReadFile(dir + "/output.txt"); }
+
+    std::string dir;
+    pid_t player = -1;
+    pid_t ended = -1;
+    int status = 0;
+};
+
+// --- Bad input: a message naming the file, the line and the reason; nothing left behind. ---
+
+struct BadInput {
+    const char* name;
+    std::string option_text;  // empty: no option file at all
+    std::string tail;
+    std::string expected_where;
+    std::string expected_reason;
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlayerBadInput : public PlayerProcess, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(PlayerBadInput, SaysWhereAndWhyAndLeavesNothing) {
+    const BadInput& c = GetParam();
+    if (!c.option_text.empty()) WriteFile(dir + "/config.kbo", c.option_text);
+    WriteFile(dir + "/child.sh", "#!/bin/sh\nexit 0\n", 0755);
+    WriteFile(dir + "/plain.sh", "#!/bin/sh\nexit 0\n", 0644);
+    WriteFile(dir + "/noise.s3m", std::string(300, 'x'));
+    std::filesystem::create_directory(dir + "/folder.kbo");
+    Start(c.tail);
+    ASSERT_TRUE(Ended(10000));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    std::string out = Output();
+    EXPECT_NE(out.find("kelbra.prg: " + c.expected_where), std::string::npos) << out;
+    EXPECT_NE(out.find(c.expected_reason), std::string::npos) << out;
+    EXPECT_FALSE(Exists(BlockPath(ended)));
+}
+
+std::string WithModule(std::string text, const std::string& module) {
+    return text.replace(text.find("morkanth.s3m"), 12, module);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerBadInput,
+    ::testing::Values(
+        BadInput{"missing_file", "", "@config.kbo", "config.kbo: ", "No such file"},
+        BadInput{"unreadable_file", "", "@folder.kbo", "folder.kbo: ", "Is a directory"},
+        BadInput{"too_few_lines", "/d:SILENCE\r\n\r\n/port:$2f8\r\n", "@config.kbo",
+                 "config.kbo:3: ", "eight lines were expected"},
+        BadInput{"unknown_driver", OptionText("/d:ADLIB", "/f:44000", "child.sh"), "@config.kbo",
+                 "config.kbo:1: ", "unknown driver \"ADLIB\""},
+        BadInput{"rate_too_low", OptionText("/d:DMA-SB-STEREO", "/f:3999", "child.sh"),
+                 "@config.kbo", "config.kbo:2: ", "rate 3999 is outside 4000..48000"},
+        BadInput{"rate_too_high", OptionText("/d:GUS", "/f:48001", "child.sh"), "@config.kbo",
+                 "config.kbo:2: ", "rate 48001 is outside 4000..48000"},
+        BadInput{"missing_module", WithModule(OptionText(kSilence, "", "child.sh"), "gone.s3m"),
+                 "@config.kbo", "config.kbo:8: ", "cannot read module gone.s3m: No such file"},
+        BadInput{"not_a_module", WithModule(OptionText(kSilence, "", "child.sh"), "noise.s3m"),
+                 "@config.kbo", "config.kbo:8: ", "module noise.s3m: not a module"},
+        BadInput{"missing_child", OptionText(kSilence, "", "nothere.prg"), "@config.kbo",
+                 "config.kbo:8: ", "cannot run program nothere.prg: No such file"},
+        BadInput{"child_not_executable", OptionText(kSilence, "", "plain.sh"), "@config.kbo",
+                 "config.kbo:8: ", "cannot run program plain.sh: Permission denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The functions and the counter, seen by a child through the demo's own link. ---
+
+struct Driver {
+    const char* name;
+    std::string driver_line;
+    std::string rate_line;
+};
+
+class PlayerDrivers : public PlayerProcess, public ::testing::WithParamInterface<Driver> {};
+
+TEST_P(PlayerDrivers, FunctionsHoldRewindAndPlayTheCounter) {
+    const Driver& d = GetParam();
+    WriteFile(dir + "/config.kbo", OptionText(d.driver_line, d.rate_line, "probe.prg"));
+    WriteFile(dir + "/probe.prg", std::string("#!/bin/sh\nexec ") + PROBE_PATH + " functions\n",
+              0755);
+    Start();
+    ASSERT_TRUE(Ended(20000));
+    std::string out = Output();
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("ok\n"), std::string::npos) << out;
+    EXPECT_FALSE(Exists(BlockPath(ended)));
+}
+
+// A child that never calls: the music is held at its start for two seconds, then plays; the
+// block is its owner's alone; the player ends with the child's status.
+TEST_P(PlayerDrivers, ChildThatNeverAsksHearsTheMusicAfterTwoSeconds) {
+    const Driver& d = GetParam();
+    WriteFile(dir + "/config.kbo", OptionText(d.driver_line, d.rate_line, "quiet.sh"));
+    WriteFile(dir + "/quiet.sh",
+              "#!/bin/sh\n"
+              "b=/dev/shm/kelbra-$PPID\n"
+              "stat -c %a $b > mode.txt\n"
+              "sleep 1; od -An -tu4 -j4 -N4 $b > held.txt\n"
+              "sleep 2.5; od -An -tu4 -j4 -N4 $b > playing.txt\n"
+              "exit 7\n",
+              0755);
+    Start();
+    ASSERT_TRUE(Ended(20000));
+    ASSERT_TRUE(WIFEXITED(status)) << Output();
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_EQ(std::stoi(ReadFile(dir + "/mode.txt")), 600);
+    EXPECT_EQ(std::stoul(ReadFile(dir + "/held.txt")), 0u);
+    // Started at 2 s, read at 3.5 s: 75 units, give or take the sleeps.
+    unsigned long playing = std::stoul(ReadFile(dir + "/playing.txt"));
+    EXPECT_GE(playing, 60u);
+    EXPECT_LE(playing, 95u);
+    EXPECT_FALSE(Exists(BlockPath(ended)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerDrivers,
+                         ::testing::Values(Driver{"no_sound", kSilence, ""},
+                                           Driver{"sb_mono", "/d:DMA-SB-MONO", "/f:22050"},
+                                           Driver{"sb_pro", "/d:DMA-SB-STEREO", "/f:44100"},
+                                           Driver{"gus_low_rate", "/d:GUS", "/f:6000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Ended from outside, the player takes its child with it. ---
+
+struct Ending {
+    const char* name;
+    int signal;
+    const char* child_script;
+};
+
+class PlayerEnded : public PlayerProcess, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(PlayerEnded, TakesTheChildDownAndRemovesTheBlock) {
+    const Ending& e = GetParam();
+    WriteFile(dir + "/config.kbo", OptionText("/d:DMA-SB-STEREO", "/f:44100", "child.sh"));
+    WriteFile(dir + "/child.sh", e.child_script, 0755);
+    Start();
+    std::vector<pid_t> children;
+    for (int i = 0; i < 100 && children.empty(); ++i) {
+        SleepMs(20);
+        children = ChildrenOf(player);
+    }
+    ASSERT_EQ(children.size(), 1u);
+    ASSERT_TRUE(Exists(BlockPath(player)));
+    SleepMs(300);
+    kill(player, e.signal);
+    ASSERT_TRUE(Ended(10000));
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), e.signal);
+    EXPECT_FALSE(Alive(children[0]));
+    EXPECT_FALSE(Exists(BlockPath(ended)));
+}
+
+const char kSleeper[] = "#!/bin/sh\nexec sleep 30\n";
+const char kStubborn[] = "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.1; done\n";
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerEnded,
+                         ::testing::Values(Ending{"term", SIGTERM, kSleeper},
+                                           Ending{"interrupt", SIGINT, kSleeper},
+                                           Ending{"hangup", SIGHUP, kSleeper},
+                                           Ending{"child_ignores_term", SIGTERM, kStubborn}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Killed outright, the player cannot clean up, but its child does not outlive it: a demo
+// without its player would wait for a clock that stands still.
+TEST_F(PlayerProcess, KilledOutrightTheChildGoesToo) {
+    WriteFile(dir + "/config.kbo", OptionText(kSilence, "", "child.sh"));
+    WriteFile(dir + "/child.sh", kStubborn, 0755);
+    Start();
+    std::vector<pid_t> children;
+    for (int i = 0; i < 100 && children.empty(); ++i) {
+        SleepMs(20);
+        children = ChildrenOf(player);
+    }
+    ASSERT_EQ(children.size(), 1u);
+    kill(player, SIGKILL);
+    ASSERT_TRUE(Ended(10000));
+    unlink(BlockPath(ended).c_str());
+    for (int i = 0; i < 100 && Alive(children[0]); ++i) SleepMs(20);
+    EXPECT_FALSE(Alive(children[0]));
+}
+
+// --- The installation check: only the parent's block with the right answer words counts. ---
+
+struct Check {
+    const char* name;
+    bool make_block;
+    uint16_t bx, cx;
+    const char* expected;
+};
+
+class InstallationCheck : public PlayerProcess, public ::testing::WithParamInterface<Check> {};
+
+TEST_P(InstallationCheck, FindsOnlyTheParentsPlayer) {
+    const Check& c = GetParam();
+    char name[32];
+    PlayerBlockName(name, sizeof name, getpid());
+    if (c.make_block) {
+        int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, kPlayerBlockBytes), 0);
+        void* p = mmap(nullptr, kPlayerBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        close(fd);
+        ASSERT_NE(p, MAP_FAILED);
+        auto* block = new (p) PlayerBlock{};
+        block->answer_bx = c.bx;
+        block->answer_cx = c.cx;
+        munmap(p, kPlayerBlockBytes);
+    }
+    pid_t probe = Spawn({PROBE_PATH, "detect"}, dir, {}, dir + "/output.txt");
+    int probe_status = 0;
+    bool done = WaitFor(probe, 10000, probe_status);
+    if (c.make_block) shm_unlink(name);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(Output(), std::string(c.expected) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallationCheck,
+    ::testing::Values(Check{"no_block", false, 0, 0, "no player"},
+                      Check{"wrong_words", true, kPlayerAnswerBx, 0x1234, "no player"},
+                      Check{"right_words", true, kPlayerAnswerBx, kPlayerAnswerCx, "player"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
