@@ -14,11 +14,13 @@ namespace {
 
 const char kUsage[] =
     "usage: morkanth-flights coverage\n"
-    "       morkanth-flights strip OUT.png [--every FRAMES] [--scale N]\n"
+    "       morkanth-flights strip OUT.png [--every FRAMES] [--scale N] [--columns C] [--scene "
+    "3|7]\n"
     "Run in the show directory. coverage prints, per flight and for both, the frames, the\n"
     "average share of the screen painted by faces, the least painted frame and the longest run\n"
     "of frames below 20 %. strip writes one frame of every FRAMES (default 70, about a second)\n"
-    "of each flight into OUT.png, N times its size (default 1), labelled by scene and clock.\n";
+    "of each flight (or only of the scene named) into OUT.png, N times its size (default 1), C\n"
+    "frames a row (default 8), labelled by scene and clock.\n";
 
 bool ParseCount(const char* text, int low, int high, int& value) {
     const char* end = text + std::strlen(text);
@@ -58,15 +60,30 @@ int Coverage() {
 
 int Strip(int argc, char** argv) {
     std::string out;
-    int every = 70, scale = 1;
+    int every = 70, scale = 1, columns = 8, only = 0;
+    struct Option {
+        const char* name;
+        int* value;
+        int high;
+    };
+    const Option options[] = {{"--every", &every, 100000},
+                              {"--scale", &scale, 8},
+                              {"--columns", &columns, 64},
+                              {"--scene", &only, 7}};
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--every" || arg == "--scale") {
-            int& value = arg == "--every" ? every : scale;
-            if (i + 1 >= argc ||
-                !ParseCount(argv[i + 1], 1, arg == "--every" ? 100000 : 8, value)) {
-                std::fprintf(stderr, "morkanth-flights: %s takes a whole number%s\n", arg.c_str(),
-                             arg == "--scale" ? " from 1 to 8" : " of at least 1");
+        const Option* option = nullptr;
+        for (const Option& o : options) {
+            if (arg == o.name) option = &o;
+        }
+        if (option != nullptr) {
+            if (i + 1 >= argc || !ParseCount(argv[i + 1], 1, option->high, *option->value) ||
+                (option->value == &only && only != 3 && only != 7)) {
+                std::fprintf(
+                    stderr, "morkanth-flights: %s takes %s\n", option->name,
+                    option->value == &only
+                        ? "3 or 7"
+                        : ("a whole number from 1 to " + std::to_string(option->high)).c_str());
                 return 2;
             }
             ++i;
@@ -88,6 +105,7 @@ int Strip(int argc, char** argv) {
     if (!RunFlights(
             ".",
             [&](const VirtualFrame& v, const FlightFrame& f) {
+                if (only != 0 && f.scene != only) return;
                 if (seen[f.scene]++ % every != 0) return;
                 SheetFrame& s = frames.emplace_back();
                 std::memcpy(s.memory, v.memory, sizeof s.memory);
@@ -100,7 +118,7 @@ int Strip(int argc, char** argv) {
         std::fprintf(stderr, "morkanth-flights: %s\n", error.c_str());
         return 1;
     }
-    const SheetImage image = ComposeSheet(frames, scale, 8);
+    const SheetImage image = ComposeSheet(frames, scale, columns);
     if (!WriteSheetPng(out, image, error)) {
         std::fprintf(stderr, "morkanth-flights: cannot write %s: %s\n", out.c_str(), error.c_str());
         return 1;

@@ -31,8 +31,10 @@ uint32_t Scramble(int32_t a, int32_t b) {
     return h ^ (h >> 15);
 }
 
+// Mostly the warm stones (28, 29, 32, 33), now and then a grey (30) or a rose one (31).
 uint32_t Stone(int32_t a, int32_t b) {
-    return kStoneFirst + Scramble(a, b) % 6;
+    constexpr uint32_t kMix[10] = {0, 1, 4, 5, 0, 1, 4, 5, 2, 3};
+    return kStoneFirst + kMix[Scramble(a, b) % 10];
 }
 
 struct Builder {

@@ -194,14 +194,10 @@ void PaintStones(Page& p) {
             const int shift = course % 2 == 0 ? 0 : 16;
             const int block = (x + shift) / 32;
             const bool mortar = y % 21 < 2 || (x + shift) % 32 < 2;
-            const int ramp = cell % 3 == 2 ? kGrey : cell == 4 ? kRose : kStone;
+            const int ramp = cell == 2 ? kGrey : cell == 4 ? kRose : kStone;
             int k = 20 + static_cast<int>(Hash(block + cell * 7, course, 71) % 7) +
                     Marble(u, v, 72) / 2;
             if (mortar) k = 9;
-            // A carved roundel on one kind of stone.
-            if (cell == 5 && Square(x - 31) + Square(y - 31) < Square(14)) {
-                k = Square(x - 31) + Square(y - 31) < Square(10) ? 28 : 14;
-            }
             Put(p, u, v, ramp, k);
         }
     }
