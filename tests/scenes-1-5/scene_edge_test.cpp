@@ -32,7 +32,7 @@ Ink InkOf(const Bytes& screen) {
     return ink;
 }
 
-TEST(SceneEdges, Scene1StartedPastTheSpinKeepsItsOneSpeckFrameAsBackground) {
+TEST(EarlyScenesAlone, Scene1StartedPastTheSpinKeepsItsOneSpeckFrameAsBackground) {
     const std::string dir = WriteFixtureShow("late1", [](int n) -> Bytes {
         switch (n) {
             case 1:
@@ -61,7 +61,7 @@ TEST(SceneEdges, Scene1StartedPastTheSpinKeepsItsOneSpeckFrameAsBackground) {
     EXPECT_GE(run.frames.back().clock, 1300);
 }
 
-TEST(SceneEdges, Scene2StartedPastItsWordsShowsAllFourAtOnce) {
+TEST(EarlyScenesAlone, Scene2StartedPastItsWordsShowsAllFourAtOnce) {
     const std::string dir = WriteFixtureShow("late2", [](int n) -> Bytes {
         if (n == 5) return SolidPicture(320, 200, 7);
         if (n == 6) return Palette(30);
@@ -83,7 +83,7 @@ TEST(SceneEdges, Scene2StartedPastItsWordsShowsAllFourAtOnce) {
     }
 }
 
-TEST(SceneEdges, Scene4SegmentsAlreadyOverShowOneFrameEach) {
+TEST(EarlyScenesAlone, Scene4SegmentsAlreadyOverShowOneFrameEach) {
     const std::string dir = WriteFixtureShow("late4", [](int n) -> Bytes {
         if (n == 7) return Palette(10);
         if (n >= 8 && n <= 11) return SolidPicture(320, 200, static_cast<uint8_t>(n - 7));
@@ -112,7 +112,7 @@ TEST(SceneEdges, Scene4SegmentsAlreadyOverShowOneFrameEach) {
     EXPECT_GE(run.frames.back().clock, 3075);
 }
 
-TEST(SceneEdges, Scene5DecaysColours1To127ByOneAFrameAndNeverTouches128Up) {
+TEST(EarlyScenesAlone, Scene5DecaysColours1To127ByOneAFrameAndNeverTouches128Up) {
     // Every stamp is one row ending in 1, 2, 127, 128, 255: 40 wide, so that those five pixels
     // land on the screen wherever the stamp goes (x from -32 on).
     const std::string dir = WriteFixtureShow("decay5", [](int n) -> Bytes {

@@ -169,7 +169,7 @@ struct CollageWatch {
         if (diff.x1 >= 0) {
             stamp_clocks.push_back(f.clock);
             if (diff.x1 - diff.x0 > max_stamp_w || diff.y1 - diff.y0 > max_stamp_h ||
-                diff.y0 > 127 || diff.x0 > 223) {
+                diff.x1 > 223 + max_stamp_w || diff.y1 > 127 + max_stamp_h) {
                 Fault("clock " + std::to_string(f.clock) + ": the collage changed in " +
                       std::to_string(diff.x1 - diff.x0) + " x " +
                       std::to_string(diff.y1 - diff.y0) + " pixels at " + std::to_string(diff.x0) +

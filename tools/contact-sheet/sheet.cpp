@@ -2,11 +2,13 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/vga.h"
 
@@ -45,6 +47,12 @@ bool ParseSheetOptions(int argc, const char* const* argv, SheetOptions& options,
             options.out = arg;
             continue;
         }
+        static const char* const kValued[] = {"--from",    "--to",     "--every", "--scale",
+                                              "--columns", "--scenes", "--dir"};
+        if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
+            error = "unknown option " + arg;
+            return false;
+        }
         if (i + 1 >= argc) {
             error = arg + " needs a value";
             return false;
@@ -80,11 +88,8 @@ bool ParseSheetOptions(int argc, const char* const* argv, SheetOptions& options,
             }
             options.first_scene = static_cast<int>(n);
             options.last_scene = static_cast<int>(m);
-        } else if (arg == "--dir") {
+        } else {  // --dir
             options.dir = value;
-        } else {
-            error = "unknown option " + arg;
-            return false;
         }
     }
     if (options.out.empty()) {
