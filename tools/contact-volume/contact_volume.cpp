@@ -4,11 +4,11 @@
 // with its entry number; --scale K enlarges the whole sheet K times.
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,9 +18,9 @@
 namespace {
 
 // The palette entry through which each picture entry is shown (0: not a picture).
-constexpr int kPaletteOf[kMainVolumeEntries + 1] = {
-    0,  2,  0, 2,  0, 6,  0,  0,  7,  7,  7,  7,  30, 21, 21, 21, 21, 21,
-    21, 21, 21, 0, 21, 24, 0, 24, 0,  30, 30, 30, 0,  33, 33, 0};
+constexpr int kPaletteOf[kMainVolumeEntries + 1] = {0,  2,  0,  2,  0,  6,  0,  0,  7,  7, 7,  7,
+                                                    30, 21, 21, 21, 21, 21, 21, 21, 21, 0, 21, 24,
+                                                    0,  24, 0,  30, 30, 30, 0,  33, 33, 0};
 
 constexpr int kTileW = 320, kTileH = 200, kLabelH = 14, kGap = 8, kColumns = 6;
 
@@ -37,19 +37,84 @@ struct Sheet {
 // 3 x 5 glyphs for the labels, one string of 15 cells per character.
 const char* Glyph(char c) {
     switch (c) {
-        case '0': return "###" "#.#" "#.#" "#.#" "###";
-        case '1': return ".#." "##." ".#." ".#." "###";
-        case '2': return "###" "..#" "###" "#.." "###";
-        case '3': return "###" "..#" ".##" "..#" "###";
-        case '4': return "#.#" "#.#" "###" "..#" "..#";
-        case '5': return "###" "#.." "###" "..#" "###";
-        case '6': return "###" "#.." "###" "#.#" "###";
-        case '7': return "###" "..#" ".#." ".#." ".#.";
-        case '8': return "###" "#.#" "###" "#.#" "###";
-        case '9': return "###" "#.#" "###" "..#" "###";
-        case 'x': return "..." "#.#" ".#." "#.#" "...";
-        case 'p': return "##." "#.#" "##." "#.." "#..";
-        default: return "..." "..." "..." "..." "...";
+        case '0':
+            return "###"
+                   "#.#"
+                   "#.#"
+                   "#.#"
+                   "###";
+        case '1':
+            return ".#."
+                   "##."
+                   ".#."
+                   ".#."
+                   "###";
+        case '2':
+            return "###"
+                   "..#"
+                   "###"
+                   "#.."
+                   "###";
+        case '3':
+            return "###"
+                   "..#"
+                   ".##"
+                   "..#"
+                   "###";
+        case '4':
+            return "#.#"
+                   "#.#"
+                   "###"
+                   "..#"
+                   "..#";
+        case '5':
+            return "###"
+                   "#.."
+                   "###"
+                   "..#"
+                   "###";
+        case '6':
+            return "###"
+                   "#.."
+                   "###"
+                   "#.#"
+                   "###";
+        case '7':
+            return "###"
+                   "..#"
+                   ".#."
+                   ".#."
+                   ".#.";
+        case '8':
+            return "###"
+                   "#.#"
+                   "###"
+                   "#.#"
+                   "###";
+        case '9':
+            return "###"
+                   "#.#"
+                   "###"
+                   "..#"
+                   "###";
+        case 'x':
+            return "..."
+                   "#.#"
+                   ".#."
+                   "#.#"
+                   "...";
+        case 'p':
+            return "##."
+                   "#.#"
+                   "##."
+                   "#.."
+                   "#..";
+        default:
+            return "..."
+                   "..."
+                   "..."
+                   "..."
+                   "...";
     }
 }
 
@@ -60,7 +125,8 @@ void Label(Sheet& s, int x, int y, const std::string& text) {
             for (int k = 0; k < 3; ++k) {
                 if (g[r * 3 + k] != '#') continue;
                 for (int dy = 0; dy < 2; ++dy) {
-                    for (int dx = 0; dx < 2; ++dx) s.Put(x + k * 2 + dx, y + r * 2 + dy, 220, 220, 220);
+                    for (int dx = 0; dx < 2; ++dx)
+                        s.Put(x + k * 2 + dx, y + r * 2 + dy, 220, 220, 220);
                 }
             }
         }
@@ -68,7 +134,9 @@ void Label(Sheet& s, int x, int y, const std::string& text) {
     }
 }
 
-uint8_t Widen(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+uint8_t Widen(uint8_t v) {
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
 
 bool WritePng(const char* path, const Sheet& s) {
     FILE* f = std::fopen(path, "wb");
@@ -120,7 +188,8 @@ int main(int argc, char** argv) {
             if (a == "--scale") {
                 scale = std::atoi(v.c_str());
                 if (scale < 1 || scale > 8) {
-                    std::fprintf(stderr, "contact-volume: --scale takes 1 to 8, not %s\n", v.c_str());
+                    std::fprintf(stderr, "contact-volume: --scale takes 1 to 8, not %s\n",
+                                 v.c_str());
                     return 2;
                 }
                 continue;
@@ -152,18 +221,20 @@ int main(int argc, char** argv) {
     const char* out_path = paths.back();
     FILE* f = std::fopen(volume_path, "rb");
     if (f == nullptr) {
-        std::fprintf(stderr, "contact-volume: cannot open %s: %s\n", volume_path, std::strerror(errno));
+        std::fprintf(stderr, "contact-volume: cannot open %s: %s\n", volume_path,
+                     std::strerror(errno));
         return 1;
     }
     std::vector<uint8_t> volume;
     uint8_t chunk[65536];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) volume.insert(volume.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        volume.insert(volume.end(), chunk, chunk + got);
     std::fclose(f);
     const uint32_t length = VolumeLength(MainVolumeDirectory, kMainVolumeEntries);
     if (volume.size() != length) {
-        std::fprintf(stderr, "contact-volume: %s is %zu bytes, the main volume is %u\n", volume_path,
-                     volume.size(), length);
+        std::fprintf(stderr, "contact-volume: %s is %zu bytes, the main volume is %u\n",
+                     volume_path, volume.size(), length);
         return 1;
     }
     auto entry = [&](int n) { return &volume[MainVolumeDirectory[n - 1].offset]; };
@@ -191,7 +262,8 @@ int main(int argc, char** argv) {
         } else if (kPaletteOf[n] != 0) {
             int w = e[0] | e[1] << 8, h = e[2] | e[3] << 8;
             const uint8_t* pal = entry(kPaletteOf[n]);
-            label += " " + std::to_string(w) + "x" + std::to_string(h) + " p" + std::to_string(kPaletteOf[n]);
+            label += " " + std::to_string(w) + "x" + std::to_string(h) + " p" +
+                     std::to_string(kPaletteOf[n]);
             if (static_cast<uint32_t>(w) * h + 4 == size) {
                 for (int y = 0; y < h && y < kTileH; ++y) {
                     for (int x = 0; x < w && x < kTileW; ++x) {
@@ -200,8 +272,8 @@ int main(int argc, char** argv) {
                             uint8_t check = ((x >> 3) + (y >> 3)) & 1 ? 56 : 40;  // transparent
                             s.Put(tx + x, ty + kLabelH + y, check, check, check);
                         } else {
-                            s.Put(tx + x, ty + kLabelH + y, Widen(pal[3 * i]), Widen(pal[3 * i + 1]),
-                                  Widen(pal[3 * i + 2]));
+                            s.Put(tx + x, ty + kLabelH + y, Widen(pal[3 * i]),
+                                  Widen(pal[3 * i + 1]), Widen(pal[3 * i + 2]));
                         }
                     }
                 }
@@ -222,7 +294,8 @@ int main(int argc, char** argv) {
             for (int r = 0; r < records; ++r) {
                 int x = (value(r, 0) - minx) * (kTileH - 1) / std::max(1, maxx - minx);
                 int z = (value(r, 2) - minz) * (kTileH - 1) / std::max(1, maxz - minz);
-                s.Put(tx + x, ty + kLabelH + kTileH - 1 - z, 255, static_cast<uint8_t>(r * 255 / records), 64);
+                s.Put(tx + x, ty + kLabelH + kTileH - 1 - z, 255,
+                      static_cast<uint8_t>(r * 255 / records), 64);
             }
         }
         Label(s, tx, ty, label);

@@ -1,6 +1,8 @@
 // forge OUTDIR: writes morkanth.vol, virtual.vol and morkanth.s3m into OUTDIR.
 // Every file is written beside its final name and renamed into place, so a failure never leaves
 // a half-written volume behind.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,16 +60,34 @@ bool WriteVolume(const std::string& path, const VolumeEntry* directory, int coun
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '-') {
-        if (argc >= 2 && argv[1][0] == '-' && std::strcmp(argv[1], "--help") != 0) {
-            std::fprintf(stderr, "forge: unknown option %s\n", argv[1]);
+    const char* kUsage =
+        "usage: forge OUTDIR\n"
+        "writes morkanth.vol, virtual.vol and morkanth.s3m into the folder OUTDIR\n";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
         }
-        std::fprintf(stderr,
-                     "usage: forge OUTDIR\n"
-                     "writes morkanth.vol, virtual.vol and morkanth.s3m into OUTDIR\n");
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "forge: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
+    if (argc != 2) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::string dir = argv[1];
+    struct stat info;
+    if (stat(dir.c_str(), &info) != 0) {
+        std::fprintf(stderr, "forge: cannot use folder %s: %s\n", dir.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "forge: %s is not a folder\n", dir.c_str());
+        return 1;
+    }
     if (!WriteVolume(dir + "/morkanth.vol", MainVolumeDirectory, kMainVolumeEntries, MakeMainEntry))
         return 1;
     if (!WriteVolume(dir + "/virtual.vol", TextureVolumeDirectory, kTextureVolumeEntries,

@@ -39,13 +39,15 @@ Canvas PaintSkin() {
         int cx, cy, rx, ry, weight;
     };
     // A body lying on its side, seen close: thigh, hip, waist, ribs, shoulder.
-    const Curve curves[] = {{40, 150, 90, 34, 70},  {128, 118, 76, 46, 100}, {190, 134, 40, 30, -18},
-                            {228, 112, 60, 38, 70}, {292, 90, 40, 30, 60},   {160, 210, 220, 60, 90}};
+    const Curve curves[] = {{40, 150, 90, 34, 70},   {128, 118, 76, 46, 100},
+                            {190, 134, 40, 30, -18}, {228, 112, 60, 38, 70},
+                            {292, 90, 40, 30, 60},   {160, 210, 220, 60, 90}};
     std::vector<int32_t> height(kW * kH);
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
             int64_t hsum = 0;
-            for (const Curve& k : curves) hsum += int64_t{Hump(x, y, k.cx, k.cy, k.rx, k.ry)} * k.weight / 100;
+            for (const Curve& k : curves)
+                hsum += int64_t{Hump(x, y, k.cx, k.cy, k.rx, k.ry)} * k.weight / 100;
             height[y * kW + x] = static_cast<int32_t>(hsum);
         }
     }
@@ -101,11 +103,19 @@ Canvas PaintRamp() {
             // Storm clouds, their edges lit by the lightning behind them.
             int32_t cloud = Smooth(kOne * 40 / 100, kOne * 70 / 100, n);
             int64_t dx = x - 262, dy = y - 30;
-            int32_t near = Clamp(static_cast<int32_t>(kOne - Isqrt(dx * dx * 2 + dy * dy * 3) * kOne / 190), 0, kOne);
-            Rgb cloud_colour = Mix({10, 14, 24}, {110, 140, 170}, Mul(Mul(near, near), kOne - cloud / 2));
+            int32_t near =
+                Clamp(static_cast<int32_t>(kOne - Isqrt(dx * dx * 2 + dy * dy * 3) * kOne / 190), 0,
+                      kOne);
+            Rgb cloud_colour =
+                Mix({10, 14, 24}, {110, 140, 170}, Mul(Mul(near, near), kOne - cloud / 2));
             Rgb p = Mix(sky, cloud_colour, cloud);
             // A sea of fog far below.
-            int32_t fog = Smooth(120, 190, y + static_cast<int32_t>(Fbm(int64_t{x} * kOne / 40, int64_t{y} * kOne / 12, 4, 52) >> 11) - 16);
+            int32_t fog =
+                Smooth(120, 190,
+                       y +
+                           static_cast<int32_t>(
+                               Fbm(int64_t{x} * kOne / 40, int64_t{y} * kOne / 12, 4, 52) >> 11) -
+                           16);
             p = Mix(p, {64, 86, 108}, Mul(fog, kOne * 8 / 10));
             At(c, x, y) = p;
         }
@@ -129,7 +139,9 @@ Canvas PaintRamp() {
         if ((x / 10) % 3 == 0 && top + 3 >= 0) Blend(c, x, top + 3, {200, 200, 160}, kOne / 2);
         if (x % 40 == 20) {
             for (int y = top + 20; y < kH; ++y) {
-                for (int k = -2; k <= 2; ++k) Blend(c, x + k, y, {10, 14, 20}, Mul(kOne - Smooth(140, 199, y), kOne * 9 / 10));
+                for (int k = -2; k <= 2; ++k)
+                    Blend(c, x + k, y, {10, 14, 20},
+                          Mul(kOne - Smooth(140, 199, y), kOne * 9 / 10));
             }
         }
     }
@@ -150,8 +162,10 @@ Canvas PaintPoison() {
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
             // Warp the plane with noise, then look down a tunnel: depth grows as 1 / radius.
-            int64_t wx = x * kOne + (Fbm(int64_t{x} * kOne / 60, int64_t{y} * kOne / 60, 4, 61) - 32768) * 40;
-            int64_t wy = y * kOne + (Fbm(int64_t{x} * kOne / 60, int64_t{y} * kOne / 60, 4, 62) - 32768) * 40;
+            int64_t wx = x * kOne +
+                         (Fbm(int64_t{x} * kOne / 60, int64_t{y} * kOne / 60, 4, 61) - 32768) * 40;
+            int64_t wy = y * kOne +
+                         (Fbm(int64_t{x} * kOne / 60, int64_t{y} * kOne / 60, 4, 62) - 32768) * 40;
             int64_t dx = (wx - int64_t{cx} * kOne) * 5 / 6, dy = wy - int64_t{cy} * kOne;
             int64_t r = Isqrt((dx >> 8) * (dx >> 8) + (dy >> 8) * (dy >> 8)) + 1;  // 1/256 pixels
             int32_t angle = AtanTurn(dx >> 8, dy >> 8);
@@ -176,8 +190,8 @@ Canvas PaintPoison() {
 // Half the width of the bottle at row y, in 1/256 pixels (0 above its mouth).
 int32_t BottleHalfWidth(int y) {
     if (y < 14) return 0;
-    if (y < 18) return 7 * 256;                            // lip
-    if (y < 60) return 5 * 256 + (y - 18) * 20;            // neck, widening a little
+    if (y < 18) return 7 * 256;                                     // lip
+    if (y < 60) return 5 * 256 + (y - 18) * 20;                     // neck, widening a little
     if (y < 92) return 6 * 256 + Mul(Smooth(60, 92, y), 17 * 256);  // shoulders
     if (y < 150) return 23 * 256;
     return 0;
@@ -207,7 +221,8 @@ Canvas PaintBar() {
         int x = static_cast<int>(h % 320), y = 10 + static_cast<int>((h >> 9) % 110);
         int r = 5 + static_cast<int>((h >> 20) % 12);
         Glow(c, x, y, r * 3, {36, 18, 4});
-        Disc(c, x * 256, y * 256, r * 256, Mix({70, 36, 10}, {150, 96, 30}, static_cast<int32_t>(h >> 16)));
+        Disc(c, x * 256, y * 256, r * 256,
+             Mix({70, 36, 10}, {150, 96, 30}, static_cast<int32_t>(h >> 16)));
     }
     // The bottle: dark amber glass, whisky up to its shoulders, a pale label, two highlights.
     const int bx = 88;
@@ -221,7 +236,8 @@ Canvas PaintBar() {
             int32_t across = Clamp(static_cast<int32_t>(int64_t{d} * kOne / hw), -kOne, kOne);
             int32_t edge = Mul(across, across);
             bool liquid = y > 64;
-            Rgb glass = liquid ? Mix({200, 110, 20}, {70, 26, 4}, edge) : Mix({40, 30, 16}, {14, 10, 6}, edge);
+            Rgb glass = liquid ? Mix({200, 110, 20}, {70, 26, 4}, edge)
+                               : Mix({40, 30, 16}, {14, 10, 6}, edge);
             if (liquid) glass = Mix(glass, {255, 190, 80}, Mul(kOne - edge, kOne / 3));
             int32_t shine = Clamp(kOne - std::abs(across + kOne * 45 / 100) * 9, 0, kOne);
             glass = Mix(glass, {255, 240, 210}, Mul(shine, kOne * 8 / 10));
@@ -281,7 +297,8 @@ Canvas PaintBar() {
 void PaintAppetites(EntryTable& entry) {
     Canvas skin = PaintSkin(), ramp = PaintRamp(), poison = PaintPoison(), bar = PaintBar();
     uint8_t palette[768] = {};
-    std::vector<int> slots = ChooseColours({&skin, &ramp, &poison, &bar}, Slots(1, 254), palette);
+    std::vector<int> slots =
+        ChooseSharedColours({&skin, &ramp, &poison, &bar}, Slots(1, 254), 48, palette);
     SetColour(palette, 255, 60, 60, 60);  // the words
     entry[7] = Bytes(palette, palette + 768);
     entry[8] = PictureBytes(kW, kH, Quantize(skin, palette, slots, 5));

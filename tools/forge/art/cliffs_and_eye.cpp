@@ -24,7 +24,7 @@ Canvas PaintCliffs() {
                         {kOne * 40 / 100, {18, 12, 42}},
                         {kOne * 70 / 100, {46, 30, 72}},
                         {kOne, {86, 58, 96}}};
-    const int moon_x = 176, moon_y = 50, moon_r = 22;
+    const int moon_x = 194, moon_y = 52, moon_r = 22;
     for (int y = 0; y < kLandH; ++y) {
         for (int x = 0; x < kLandW; ++x) {
             Rgb p = Ramp(sky, y * kOne / 150);
@@ -32,8 +32,8 @@ Canvas PaintCliffs() {
             int32_t n = Fbm(int64_t{x} * kOne / 90, int64_t{y} * kOne / 16, 5, 11);
             int32_t cloud = Smooth(kOne * 52 / 100, kOne * 72 / 100, n);
             int64_t dx = x - moon_x, dy = y - moon_y;
-            int32_t near = Clamp(static_cast<int32_t>(kOne - Isqrt(dx * dx + dy * dy) * kOne / 110), 0,
-                                 kOne);
+            int32_t near =
+                Clamp(static_cast<int32_t>(kOne - Isqrt(dx * dx + dy * dy) * kOne / 110), 0, kOne);
             Rgb cloud_colour = Mix({30, 24, 58}, {170, 160, 190}, Mul(near, near));
             p = Mix(p, cloud_colour, Mul(cloud, kOne * 85 / 100));
             // Sparse stars, hidden by the clouds.
@@ -55,7 +55,8 @@ Canvas PaintCliffs() {
             if (cover == 0) continue;
             int32_t maria = Fbm(int64_t{x} * kOne / 14, int64_t{y} * kOne / 14, 4, 5);
             int32_t limb = kOne - Mul(Smooth(0, moon_r * 256, d), kOne * 45 / 100);
-            Rgb m = Mix({232, 226, 200}, {150, 148, 150}, Smooth(kOne * 45 / 100, kOne * 70 / 100, maria));
+            Rgb m = Mix({232, 226, 200}, {150, 148, 150},
+                        Smooth(kOne * 45 / 100, kOne * 70 / 100, maria));
             Blend(c, x, y, Scale(m, limb), cover);
         }
     }
@@ -80,7 +81,8 @@ Canvas PaintCliffs() {
                 int32_t below = y - top;
                 if (below >= 0) {
                     // Rock: the moon (upper right) lights slopes rising to the right.
-                    int32_t rock = Fbm(int64_t{x} * kOne / 11, int64_t{y} * kOne / 8, 5, r.seed + 40);
+                    int32_t rock =
+                        Fbm(int64_t{x} * kOne / 11, int64_t{y} * kOne / 8, 5, r.seed + 40);
                     int32_t facing = Clamp(slope * kOne / 10 + (rock - 32768), 0, kOne);
                     int32_t lit = Mul(facing, kOne * 3 / 4) + rock / 6;
                     lit = Mul(lit, kOne - Smooth(0, 34 + (rock >> 11), below));
@@ -121,7 +123,8 @@ Canvas PaintCliffs() {
         for (int x = fx - 3; x <= fx + 3; ++x) {
             int dy = y - (fy - 12);
             bool head = dy <= 2 && x >= fx - 1 && x <= fx + 1;
-            bool body = dy > 3 && (x >= fx - 2 + (dy > 9 ? 1 : 0)) && (x <= fx + 2 - (dy > 9 ? 1 : 0));
+            bool body =
+                dy > 3 && (x >= fx - 2 + (dy > 9 ? 1 : 0)) && (x <= fx + 2 - (dy > 9 ? 1 : 0));
             if (head || body) At(c, x, y) = x >= fx + 1 ? Rgb{70, 66, 96} : Rgb{4, 3, 8};
         }
     }
@@ -161,7 +164,8 @@ Canvas PaintEye() {
             int32_t rim = Smooth(kOne / 4, kOne, static_cast<int32_t>(r2));
             Rgb p = Mix({236, 226, 214}, {196, 110, 104}, rim);
             int32_t vein = Ridged(nx * 5 + 3 * kOne, ny * 5, 5, 14);
-            int32_t vein_mask = Mul(Smooth(kOne * 80 / 100, kOne * 93 / 100, vein), Smooth(kOne / 6, kOne * 3 / 4, static_cast<int32_t>(r2)));
+            int32_t vein_mask = Mul(Smooth(kOne * 80 / 100, kOne * 93 / 100, vein),
+                                    Smooth(kOne / 6, kOne * 3 / 4, static_cast<int32_t>(r2)));
             p = Mix(p, {150, 16, 26}, vein_mask);
             // The iris looks a little to the left and up, straight at whoever is there.
             int64_t ix = nx + kOne / 12, iy = ny + kOne / 16;
@@ -170,10 +174,12 @@ Canvas PaintEye() {
             if (di < iris_r + kOne / 60) {
                 int32_t angle = AtanTurn(ix, iy);
                 int32_t fibre = Noise(int64_t{angle} * 48, int64_t{di} * 6, 3);
-                int32_t t = Clamp(static_cast<int32_t>(int64_t{di - pupil_r} * kOne / (iris_r - pupil_r)), 0, kOne);
+                int32_t t =
+                    Clamp(static_cast<int32_t>(int64_t{di - pupil_r} * kOne / (iris_r - pupil_r)),
+                          0, kOne);
                 Rgb ir = Ramp(iris, Clamp(t + (fibre - 32768) / 5, 0, kOne));
                 ir = Scale(ir, kOne * 3 / 4 + fibre / 4);
-                    int32_t in_iris = Clamp((iris_r - di) * 40, 0, kOne);
+                int32_t in_iris = Clamp((iris_r - di) * 40, 0, kOne);
                 p = Mix(p, ir, in_iris);
                 int32_t in_pupil = Clamp((pupil_r - di) * 30, 0, kOne);
                 p = Mix(p, {5, 3, 4}, in_pupil);
@@ -186,7 +192,8 @@ Canvas PaintEye() {
             int32_t spec = Clamp(static_cast<int32_t>(kOne - hd2 * 90), 0, kOne);
             p = Mix(p, {255, 250, 240}, spec);
             // A dark edge so the eye holds its shape on any ground.
-            p = Scale(p, kOne - Mul(Smooth(kOne * 86 / 100, kOne, static_cast<int32_t>(r2)), kOne * 7 / 10));
+            p = Scale(p, kOne - Mul(Smooth(kOne * 86 / 100, kOne, static_cast<int32_t>(r2)),
+                                    kOne * 7 / 10));
             if (p.r < 8 && p.g < 8 && p.b < 8) p = {8, 6, 7};
             At(c, x, y) = p;
         }

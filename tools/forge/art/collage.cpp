@@ -37,7 +37,8 @@ Stamp MakeStamp(int w, int h, uint32_t seed) {
             int32_t tear = Fbm(int64_t{x} * kOne / 9, int64_t{y} * kOne / 9, 4, seed) - 32768;
             if (r + tear / 3 < kOne * 92 / 100) s.inside[y * w + x] = 1;
             // A faint textured ground that cools first.
-            s.light[y * w + x] = kOne / 10 + Fbm(int64_t{x} * kOne / 14, int64_t{y} * kOne / 14, 4, seed + 1) / 6;
+            s.light[y * w + x] =
+                kOne / 10 + Fbm(int64_t{x} * kOne / 14, int64_t{y} * kOne / 14, 4, seed + 1) / 6;
         }
     }
     return s;
@@ -65,9 +66,14 @@ void PaintEyeStamp(Stamp& s) {
             int64_t lid = kOne * 55 / 100 - (u * u >> 16) * 55 / 100;
             if (std::abs(v) > lid) continue;
             int64_t r = Isqrt(u * u + v * v);
-            int32_t iris = Clamp(static_cast<int32_t>(kOne - std::abs(r - kOne * 24 / 100) * 6), 0, kOne);
-            int32_t val = kOne * 45 / 100 + Mul(static_cast<int32_t>(kOne - std::abs(v) * kOne / std::max<int64_t>(lid, 1)), kOne / 3);
-            if (r < kOne * 34 / 100) val = kOne * 55 / 100 + Noise(AtanTurn(u, v) * 30, r * 10, 4) / 3;
+            int32_t iris =
+                Clamp(static_cast<int32_t>(kOne - std::abs(r - kOne * 24 / 100) * 6), 0, kOne);
+            int32_t val =
+                kOne * 45 / 100 +
+                Mul(static_cast<int32_t>(kOne - std::abs(v) * kOne / std::max<int64_t>(lid, 1)),
+                    kOne / 3);
+            if (r < kOne * 34 / 100)
+                val = kOne * 55 / 100 + Noise(AtanTurn(u, v) * 30, r * 10, 4) / 3;
             if (r < kOne * 14 / 100) val = kOne / 12;
             val = std::max(val, iris);
             Lift(s, x, y, val);
@@ -81,9 +87,11 @@ void PaintSkullStamp(Stamp& s) {
             int64_t u, v;
             Local(s, x, y, u, v);
             int64_t cranium = (u * u + (v + kOne / 6) * (v + kOne / 6)) >> 16;
-            bool jaw = std::abs(u) < kOne * 40 / 100 - (v > kOne / 2 ? (v - kOne / 2) : 0) && v > 0 && v < kOne * 85 / 100;
+            bool jaw = std::abs(u) < kOne * 40 / 100 - (v > kOne / 2 ? (v - kOne / 2) : 0) &&
+                       v > 0 && v < kOne * 85 / 100;
             if (cranium > kOne * 42 / 100 && !jaw) continue;
-            int32_t val = kOne * 70 / 100 - static_cast<int32_t>(cranium) / 2 + static_cast<int32_t>(-v / 6);
+            int32_t val =
+                kOne * 70 / 100 - static_cast<int32_t>(cranium) / 2 + static_cast<int32_t>(-v / 6);
             auto hole = [&](int64_t hx, int64_t hy, int64_t rx, int64_t ry) {
                 int64_t a = (u - hx) * kOne / rx, b = (v - hy) * kOne / ry;
                 return ((a * a + b * b) >> 16) < kOne;
@@ -112,7 +120,11 @@ void PaintHeartStamp(Stamp& s) {
             int32_t depth = Clamp(static_cast<int32_t>(-f * 4), 0, kOne);
             // A crack down the middle.
             int64_t crack = std::abs(u - (SinTurn(static_cast<int32_t>(v * 3 / 2)) / 9));
-            int32_t val = kOne * 40 / 100 + Mul(Isqrt(int64_t{depth} << 16) > 0 ? static_cast<int32_t>(Isqrt(int64_t{depth} << 16)) : 0, kOne * 55 / 100);
+            int32_t val =
+                kOne * 40 / 100 + Mul(Isqrt(int64_t{depth} << 16) > 0
+                                          ? static_cast<int32_t>(Isqrt(int64_t{depth} << 16))
+                                          : 0,
+                                      kOne * 55 / 100);
             if (crack < kOne / 40) val = kOne / 10;
             Lift(s, x, y, val);
         }
@@ -161,8 +173,9 @@ void StampLine(Stamp& s, int x0, int y0, int x1, int y1, int width, int32_t v) {
 }
 
 void StampTree(Stamp& s, int x, int y, int32_t angle, int length, int width, int depth) {
-    int x1 = x + Mul(SinTurn(angle), length * kOne) / kOne, y1 = y - Mul(CosTurn(angle), length * kOne) / kOne;
-    StampLine(s, x, y, x1, y1, width, kOne * (50 + depth * 6) / 100);
+    int x1 = x + Mul(SinTurn(angle), length * kOne) / kOne,
+        y1 = y - Mul(CosTurn(angle), length * kOne) / kOne;
+    StampLine(s, x, y, x1, y1, width, kOne * (58 + depth * 7) / 100);
     if (depth == 0) return;
     uint32_t h = Hash(x1, y1, 61);
     int spread = 5000 + static_cast<int>(h % 3000);
@@ -170,7 +183,9 @@ void StampTree(Stamp& s, int x, int y, int32_t angle, int length, int width, int
     StampTree(s, x1, y1, angle + spread, length * 65 / 100, std::max(0, width - 1), depth - 1);
 }
 
-void PaintTreeStamp(Stamp& s) { StampTree(s, s.w / 2, s.h - 8, 0, 20, 3, 6); }
+void PaintTreeStamp(Stamp& s) {
+    StampTree(s, s.w / 2, s.h - 8, 0, 20, 3, 6);
+}
 
 void PaintMoonStamp(Stamp& s) {
     for (int y = 0; y < s.h; ++y) {
@@ -182,7 +197,9 @@ void PaintMoonStamp(Stamp& s) {
             int64_t c2 = (cu * cu + cv * cv) >> 16;
             if (r2 > kOne * 72 / 100 || c2 < kOne * 55 / 100) continue;
             int32_t crater = Fbm(u * 6, v * 6, 4, 8);
-            int32_t val = kOne * 60 / 100 + Mul(static_cast<int32_t>(c2 - kOne * 55 / 100) * 2, kOne / 3) - crater / 4;
+            int32_t val = kOne * 60 / 100 +
+                          Mul(static_cast<int32_t>(c2 - kOne * 55 / 100) * 2, kOne / 3) -
+                          crater / 4;
             Lift(s, x, y, Clamp(val, 0, kOne));
         }
     }
@@ -205,7 +222,9 @@ Bytes StampBytes(const Stamp& s) {
         for (int x = 0; x < s.w; ++x) {
             if (!s.inside[y * s.w + x]) continue;
             int32_t v = Clamp(s.light[y * s.w + x], 0, kOne);
-            int idx = 1 + static_cast<int>((int64_t{v} * 126 * 16 + kBayer[(y & 3) * 4 + (x & 3)] * kOne) / (int64_t{kOne} * 16));
+            int idx = 1 + static_cast<int>(
+                              (int64_t{v} * 126 * 16 + kBayer[(y & 3) * 4 + (x & 3)] * kOne) /
+                              (int64_t{kOne} * 16));
             px[y * s.w + x] = static_cast<uint8_t>(Clamp(idx, 1, 127));
         }
     }
@@ -220,7 +239,8 @@ Canvas PaintCapsule() {
         for (int x = 0; x < kPillW; ++x) {
             int64_t px = x * 256 + 128, py = y * 256 + 128;
             int64_t dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
-            int64_t t = Clamp(static_cast<int32_t>(((px - ax) * dx + (py - ay) * dy) * kOne / len2), 0, kOne);
+            int64_t t = Clamp(static_cast<int32_t>(((px - ax) * dx + (py - ay) * dy) * kOne / len2),
+                              0, kOne);
             int64_t qx = ax + dx * t / kOne, qy = ay + dy * t / kOne;
             int64_t ex = (px - qx) * 5 / 6, ey = py - qy;
             int64_t d = Isqrt(ex * ex + ey * ey);
@@ -229,7 +249,8 @@ Canvas PaintCapsule() {
             // Cylinder shading across the capsule, lit from above left.
             int64_t side = ((px - qx) * -dy + (py - qy) * dx) / Isqrt(len2);  // signed, 1/256 px
             int32_t across = Clamp(static_cast<int32_t>(side * kOne / radius), -kOne, kOne);
-            int32_t light = kOne * 35 / 100 + Mul(kOne - Mul(across - kOne / 3, across - kOne / 3), kOne * 65 / 100);
+            int32_t light = kOne * 35 / 100 +
+                            Mul(kOne - Mul(across - kOne / 3, across - kOne / 3), kOne * 65 / 100);
             Rgb base = t < kOne / 2 ? Rgb{236, 230, 214} : Rgb{40, 150, 230};
             if (std::abs(t - kOne / 2) < kOne / 30) base = {20, 30, 60};
             Rgb p = Scale(base, Clamp(light, 0, kOne));
@@ -256,8 +277,9 @@ void PaintCollage(EntryTable& entry) {
     entry[21] = Bytes(palette, palette + 768);
     entry[22] = PictureBytes(kPillW, kPillH, Quantize(pill, palette, slots, 3));
 
-    void (*const painters[8])(Stamp&) = {PaintEyeStamp,   PaintSkullStamp, PaintHeartStamp, PaintSpiralStamp,
-                                         PaintFlameStamp, PaintTreeStamp,  PaintMoonStamp,  PaintCracksStamp};
+    void (*const painters[8])(Stamp&) = {PaintEyeStamp,    PaintSkullStamp, PaintHeartStamp,
+                                         PaintSpiralStamp, PaintFlameStamp, PaintTreeStamp,
+                                         PaintMoonStamp,   PaintCracksStamp};
     for (int k = 0; k < 8; ++k) {
         Stamp s = MakeStamp(k % 2 == 0 ? kWideW : kNarrowW, kStampH, 100 + k);
         painters[k](s);

@@ -32,14 +32,18 @@ Canvas PaintDawn() {
                 p = Add(p, Scale({40, 20, 20}, Mul(ray, Smooth(0, horizon, y))));
                 // Slow clouds, dark against the dawn.
                 int32_t n = Fbm(int64_t{x} * kOne / 110, int64_t{y} * kOne / 20, 4, 81);
-                p = Mix(p, {30, 14, 44}, Mul(Smooth(kOne * 58 / 100, kOne * 72 / 100, n), kOne * 75 / 100));
+                p = Mix(p, {30, 14, 44},
+                        Mul(Smooth(kOne * 58 / 100, kOne * 72 / 100, n), kOne * 75 / 100));
             } else {
                 // The sea: dark water, a broken road of light under the sun.
                 int32_t t = (y - horizon) * kOne / (kH - horizon);
                 p = Mix({60, 30, 60}, {6, 8, 24}, Smooth(0, kOne / 2, t));
-                int32_t wave = Noise(int64_t{x} * kOne / (6 + (y - horizon) / 2), int64_t{y} * kOne / 2, 82);
-                int32_t road = Clamp(kOne - std::abs(x - sun_x) * kOne / (sun_r + (y - horizon)), 0, kOne);
-                p = Add(p, Scale({255, 170, 90}, Mul(road, Smooth(kOne * 45 / 100, kOne * 70 / 100, wave))));
+                int32_t wave =
+                    Noise(int64_t{x} * kOne / (6 + (y - horizon) / 2), int64_t{y} * kOne / 2, 82);
+                int32_t road =
+                    Clamp(kOne - std::abs(x - sun_x) * kOne / (sun_r + (y - horizon)), 0, kOne);
+                p = Add(p, Scale({255, 170, 90},
+                                 Mul(road, Smooth(kOne * 45 / 100, kOne * 70 / 100, wave))));
             }
             At(c, x, y) = p;
         }
@@ -49,7 +53,9 @@ Canvas PaintDawn() {
         for (int x = sun_x - sun_r * 6 / 5 - 1; x <= sun_x + sun_r * 6 / 5 + 1; ++x) {
             int64_t dx = int64_t{x - sun_x} * 256 * 5 / 6, dy = int64_t{y - horizon} * 256;
             int32_t d = static_cast<int32_t>(Isqrt(dx * dx + dy * dy)) - sun_r * 256;
-            Blend(c, x, y, Mix({255, 244, 200}, {255, 150, 70}, Smooth(horizon - sun_r, horizon, y)), Cover(d));
+            Blend(c, x, y,
+                  Mix({255, 244, 200}, {255, 150, 70}, Smooth(horizon - sun_r, horizon, y)),
+                  Cover(d));
         }
     }
     Glow(c, sun_x, horizon, 120, {60, 30, 20});
@@ -74,7 +80,8 @@ Canvas PaintPlanet() {
             int32_t m = Fbm(int64_t{x} * kOne / 50, int64_t{y} * kOne / 50, 4, 92);
             // Nebula: teal and violet clouds, fading towards the upper left.
             int32_t fade = Clamp((x + y * 2) * kOne / 500, 0, kOne);
-            Rgb p = Mix({2, 2, 8}, {20, 70, 90}, Mul(Smooth(kOne * 45 / 100, kOne * 80 / 100, n), fade));
+            Rgb p = Mix({2, 2, 8}, {20, 70, 90},
+                        Mul(Smooth(kOne * 45 / 100, kOne * 80 / 100, n), fade));
             p = Add(p, Scale({80, 20, 90}, Mul(Smooth(kOne * 55 / 100, kOne * 85 / 100, m), fade)));
             uint32_t h = Hash(x, y, 93);
             if (h % 97 == 0) {
@@ -84,7 +91,7 @@ Canvas PaintPlanet() {
             At(c, x, y) = p;
         }
     }
-    const int px = 224, py = 128, pr = 58;               // planet centre and radius (rows)
+    const int px = 224, py = 128, pr = 58;  // planet centre and radius (rows)
     const int32_t tilt_s = SinTurn(-2400), tilt_c = CosTurn(-2400);  // ring plane tilt
     const Stop bands[] = {{0, {120, 70, 40}},
                           {kOne * 30 / 100, {210, 160, 100}},
@@ -116,9 +123,11 @@ Canvas PaintPlanet() {
                 int32_t turb = Fbm(nx * 3, int64_t{lat} * 12, 4, 95);
                 Rgb p = Ramp(bands, Clamp((lat + kOne) / 2 + (turb - 32768) / 4, 0, kOne));
                 // Lit from the upper left; the night side holds a faint blue glow of the nebula.
-                int32_t light = Clamp(static_cast<int32_t>((-nx * 30000 - ny * 26000 + nz * 46000) >> 16), 0, kOne);
+                int32_t light = Clamp(
+                    static_cast<int32_t>((-nx * 30000 - ny * 26000 + nz * 46000) >> 16), 0, kOne);
                 p = Add(Scale(p, light), {4, 10, 18});
-                int32_t edge = Cover(static_cast<int32_t>((Isqrt(r2 << 16) - kOne) * pr * 256 / kOne));
+                int32_t edge =
+                    Cover(static_cast<int32_t>((Isqrt(r2 << 16) - kOne) * pr * 256 / kOne));
                 Blend(c, x, y, p, edge);
             }
             if (front) Blend(c, x, y, ring_colour, r_density);
@@ -135,7 +144,8 @@ Canvas PaintPlanet() {
 void PaintDawnAndPlanet(EntryTable& entry) {
     Canvas dawn = PaintDawn(), planet = PaintPlanet();
     uint8_t palette[768] = {};
-    std::vector<int> slots = ChooseColours({&dawn, &planet}, Slots(1, 255, {250}), palette);
+    std::vector<int> slots =
+        ChooseSharedColours({&dawn, &planet}, Slots(1, 255, {250}), 48, palette);
     SetColour(palette, 250, 60, 60, 60);  // the captions and the credits
     entry[33] = Bytes(palette, palette + 768);
     entry[31] = PictureBytes(kW, kH, Quantize(dawn, palette, slots, 4));

@@ -19,7 +19,7 @@ const Stop kSky[] = {{0, {8, 5, 22}},
 Rgb Floor(int32_t x256, int32_t y256) {
     int64_t dy = y256 - kHorizon * 256;
     if (dy <= 0) return kSky[3].colour;
-    int64_t z = (int64_t{1} << 30) / dy;            // depth, grows towards the horizon
+    int64_t z = (int64_t{1} << 30) / dy;               // depth, grows towards the horizon
     int64_t wx = (x256 - 160 * 256) * z / (51 * 256);  // floor coordinate across
     int64_t tile = 40000;
     bool dark = (((wx >= 0 ? wx : wx - tile + 1) / tile) + (z / tile)) & 1;
@@ -33,7 +33,9 @@ Rgb Floor(int32_t x256, int32_t y256) {
     return Mix(p, {200, 96, 70}, Mul(haze, haze));
 }
 
-Rgb SkyAt(int y) { return Ramp(kSky, Clamp(y * kOne / kHorizon, 0, kOne)); }
+Rgb SkyAt(int y) {
+    return Ramp(kSky, Clamp(y * kOne / kHorizon, 0, kOne));
+}
 
 void MirrorSphere(Canvas& c, int cx, int cy, int ry) {
     int rx = ry * 6 / 5;
@@ -49,12 +51,14 @@ void MirrorSphere(Canvas& c, int cx, int cy, int ry) {
                 p = SkyAt(static_cast<int>((ny + kOne) * kHorizon / (kOne + kOne / 8)));
             } else {
                 p = Scale(Floor(static_cast<int32_t>(160 * 256 + nx * 256 * 160 / kOne),
-                                static_cast<int32_t>(kHorizon * 256 + (ny - kOne / 8) * 256 * 60 / kOne + 256)),
+                                static_cast<int32_t>(kHorizon * 256 +
+                                                     (ny - kOne / 8) * 256 * 60 / kOne + 256)),
                           kOne * 6 / 10);
             }
             p = Scale(p, kOne / 3 + static_cast<int32_t>(nz * 2 / 3));
             int64_t hx = nx - kOne * 35 / 100, hy = ny + kOne * 35 / 100;
-            int32_t spec = Clamp(static_cast<int32_t>(kOne - ((hx * hx + hy * hy) >> 16) * 40), 0, kOne);
+            int32_t spec =
+                Clamp(static_cast<int32_t>(kOne - ((hx * hx + hy * hy) >> 16) * 40), 0, kOne);
             p = Mix(p, {255, 240, 220}, spec);
             int32_t edge = Cover(static_cast<int32_t>((Isqrt(r2 << 16) - kOne) * ry * 256 / kOne));
             Blend(c, x, y, p, edge);
@@ -95,8 +99,10 @@ void PaintDoorInTheDesert(EntryTable& entry) {
         for (int x = sun_x - sun_r * 6 / 5 - 1; x <= sun_x + sun_r * 6 / 5 + 1; ++x) {
             int64_t dx = int64_t{x - sun_x} * 256 * 5 / 6, dy = int64_t{y - sun_y} * 256;
             int32_t d = static_cast<int32_t>(Isqrt(dx * dx + dy * dy)) - sun_r * 256;
-            int32_t bar = y > sun_y - 8 && ((y - (sun_y - 8)) % 6) < 1 + (y - (sun_y - 8)) / 8 ? 0 : kOne;
-            Rgb s = Mix({255, 226, 150}, {244, 100, 60}, Clamp((y - (sun_y - sun_r)) * kOne / (2 * sun_r), 0, kOne));
+            int32_t bar =
+                y > sun_y - 8 && ((y - (sun_y - 8)) % 6) < 1 + (y - (sun_y - 8)) / 8 ? 0 : kOne;
+            Rgb s = Mix({255, 226, 150}, {244, 100, 60},
+                        Clamp((y - (sun_y - sun_r)) * kOne / (2 * sun_r), 0, kOne));
             Blend(c, x, y, s, Mul(Cover(d), bar));
         }
     }
@@ -132,7 +138,8 @@ void PaintDoorInTheDesert(EntryTable& entry) {
                 // Another sky: daylight blue with white clouds.
                 int32_t cloud = Smooth(kOne * 48 / 100, kOne * 68 / 100,
                                        Fbm(int64_t{x} * kOne / 16, int64_t{y} * kOne / 10, 5, 99));
-                Rgb sky = Mix({40, 90, 200}, {140, 190, 250}, (y - door_t) * kOne / (door_b - door_t));
+                Rgb sky =
+                    Mix({40, 90, 200}, {140, 190, 250}, (y - door_t) * kOne / (door_b - door_t));
                 p = Mix(sky, {245, 245, 250}, cloud);
             }
             At(c, x, y) = p;

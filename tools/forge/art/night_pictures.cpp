@@ -14,7 +14,8 @@ constexpr int kW = 320, kH = 200;
 void Line(Canvas& c, int x0, int y0, int x1, int y1, int width256, Rgb colour, int32_t alpha) {
     int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) * 2 + 1;
     for (int i = 0; i <= steps; ++i) {
-        int x = (x0 * (steps - i) + x1 * i) * 256 / steps, y = (y0 * (steps - i) + y1 * i) * 256 / steps;
+        int x = (x0 * (steps - i) + x1 * i) * 256 / steps,
+            y = (y0 * (steps - i) + y1 * i) * 256 / steps;
         for (int py = (y - width256) / 256 - 1; py <= (y + width256) / 256 + 1; ++py) {
             for (int px = (x - width256) / 256 - 1; px <= (x + width256) / 256 + 1; ++px) {
                 int64_t dx = px * 256 + 128 - x, dy = py * 256 + 128 - y;
@@ -24,13 +25,17 @@ void Line(Canvas& c, int x0, int y0, int x1, int y1, int width256, Rgb colour, i
                 Rgb& p = At(c, px, py);
                 // Overlapping steps of one line must not darken each other twice.
                 Rgb want = Mix(p, colour, cover);
-                if (want.r + want.g + want.b < p.r + p.g + p.b || colour.r + colour.g + colour.b > 300) p = want;
+                if (want.r + want.g + want.b < p.r + p.g + p.b ||
+                    colour.r + colour.g + colour.b > 300)
+                    p = want;
             }
         }
     }
 }
 
-Rgb Night(int y, Rgb top, Rgb bottom) { return Mix(top, bottom, Clamp(y * kOne / kH, 0, kOne)); }
+Rgb Night(int y, Rgb top, Rgb bottom) {
+    return Mix(top, bottom, Clamp(y * kOne / kH, 0, kOne));
+}
 
 void Moon(Canvas& c, int cx, int cy, int r, Rgb light) {
     Glow(c, cx, cy, r * 4, Scale(light, kOne / 5));
@@ -39,7 +44,8 @@ void Moon(Canvas& c, int cx, int cy, int r, Rgb light) {
             int64_t dx = int64_t{x - cx} * 256 * 5 / 6, dy = int64_t{y - cy} * 256;
             int32_t d = static_cast<int32_t>(Isqrt(dx * dx + dy * dy));
             int32_t maria = Fbm(int64_t{x} * kOne / 16, int64_t{y} * kOne / 13, 4, 17);
-            Rgb m = Mix(light, Scale(light, kOne * 6 / 10), Smooth(kOne * 45 / 100, kOne * 70 / 100, maria));
+            Rgb m = Mix(light, Scale(light, kOne * 6 / 10),
+                        Smooth(kOne * 45 / 100, kOne * 70 / 100, maria));
             m = Scale(m, kOne - Mul(Smooth(0, r * 256, d), kOne * 35 / 100));
             Blend(c, x, y, m, Cover(d - r * 256));
         }
@@ -66,7 +72,8 @@ Canvas PaintStreetLamp() {
             At(c, x, y) = p;
         }
     }
-    const int windows[][4] = {{200, 40, 30, 40}, {250, 40, 30, 40}, {200, 96, 30, 34}, {16, 60, 26, 44}};
+    const int windows[][4] = {
+        {200, 40, 30, 40}, {250, 40, 30, 40}, {200, 96, 30, 34}, {16, 60, 26, 44}};
     for (const auto& w : windows) {
         for (int y = w[1]; y < w[1] + w[3]; ++y) {
             for (int x = w[0]; x < w[0] + w[2]; ++x) {
@@ -89,7 +96,8 @@ Canvas PaintStreetLamp() {
     for (int y = street; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
             int64_t dx = (x - lamp_x) * 2, dy = (y - 168) * 7;
-            int32_t pool = Clamp(static_cast<int32_t>(kOne - Isqrt(dx * dx + dy * dy) * kOne / 170), 0, kOne);
+            int32_t pool =
+                Clamp(static_cast<int32_t>(kOne - Isqrt(dx * dx + dy * dy) * kOne / 170), 0, kOne);
             int32_t ripple = Fbm(int64_t{x} * kOne / 30, int64_t{y} * kOne / 3, 4, 24);
             At(c, x, y) = Add(At(c, x, y), Scale({120, 160, 150}, Mul(Mul(pool, pool), ripple)));
         }
@@ -168,7 +176,8 @@ Canvas PaintCity() {
             }
             if (h % 5 == 0) {  // an antenna
                 for (int y = top - 12; y < top; ++y)
-                    if (y >= 0 && x + w / 2 < kW && x + w / 2 >= 0) At(c, x + w / 2, y) = bodies[layer];
+                    if (y >= 0 && x + w / 2 < kW && x + w / 2 >= 0)
+                        At(c, x + w / 2, y) = bodies[layer];
             }
             x += w + static_cast<int>((h >> 16) % 4);
         }
@@ -199,7 +208,7 @@ Canvas PaintCorridor() {
             int32_t panel = static_cast<int32_t>((depth >> 12) % 8);
             int32_t n = Fbm(u * 3, depth / 2, 4, wall ? 41 : 42);
             Rgb p = wall ? Mix({30, 40, 38}, {70, 84, 80}, n) : Mix({20, 26, 26}, {56, 64, 62}, n);
-            if (panel == 0) p = Scale(p, kOne / 2);               // seams between the panels
+            if (panel == 0) p = Scale(p, kOne / 2);  // seams between the panels
             if (!wall && (std::abs(u) >> 15) % 2 == 0 && dy > 0) p = Scale(p, kOne * 8 / 10);
             // Light from the far end, falling off with depth, and a few dead lamps.
             int32_t light = Clamp(static_cast<int32_t>(depth / 12), 0, kOne);
@@ -229,15 +238,19 @@ Canvas PaintCorridor() {
 
 void Branch(Canvas& c, int x256, int y256, int32_t angle, int length, int width256, int depth,
             uint32_t seed) {
-    int x1 = x256 + Mul(SinTurn(angle), length * 256), y1 = y256 - Mul(CosTurn(angle), length * 256);
+    int x1 = x256 + Mul(SinTurn(angle), length * 256),
+        y1 = y256 - Mul(CosTurn(angle), length * 256);
     Line(c, x256 / 256, y256 / 256, x1 / 256, y1 / 256, width256, {4, 5, 8}, kOne);
     if (depth == 0 || length < 3) return;
     uint32_t h = Hash(depth, x1, seed);
     int spread = 4200 + static_cast<int>(h % 3200);
     int bend = static_cast<int>((h >> 12) % 2400) - 1200;
-    Branch(c, x1, y1, angle - spread + bend, length * 7 / 10, width256 * 68 / 100, depth - 1, seed * 3 + 1);
-    Branch(c, x1, y1, angle + spread + bend, length * 6 / 10, width256 * 62 / 100, depth - 1, seed * 5 + 2);
-    if (h % 3 == 0) Branch(c, x1, y1, angle + bend, length * 5 / 10, width256 / 2, depth - 2, seed * 7 + 3);
+    Branch(c, x1, y1, angle - spread + bend, length * 7 / 10, width256 * 68 / 100, depth - 1,
+           seed * 3 + 1);
+    Branch(c, x1, y1, angle + spread + bend, length * 6 / 10, width256 * 62 / 100, depth - 1,
+           seed * 5 + 2);
+    if (h % 3 == 0)
+        Branch(c, x1, y1, angle + bend, length * 5 / 10, width256 / 2, depth - 2, seed * 7 + 3);
 }
 
 Canvas PaintGraves() {
@@ -246,24 +259,27 @@ Canvas PaintGraves() {
         for (int x = 0; x < kW; ++x) {
             Rgb p = Night(y, {6, 8, 16}, {52, 64, 74});
             int32_t n = Fbm(int64_t{x} * kOne / 80, int64_t{y} * kOne / 20, 5, 51);
-            p = Mix(p, {24, 30, 40}, Mul(Smooth(kOne * 45 / 100, kOne * 70 / 100, n), kOne * 7 / 10));
+            p = Mix(p, {24, 30, 40},
+                    Mul(Smooth(kOne * 45 / 100, kOne * 70 / 100, n), kOne * 7 / 10));
             At(c, x, y) = p;
         }
     }
     Moon(c, 108, 58, 30, {214, 224, 210});
     // The hill.
     auto hill = [](int x) {
-        return 132 + (x - 120) * (x - 120) / 900 + static_cast<int>(Fbm(int64_t{x} * kOne / 30, 0, 3, 52) >> 12);
+        return 132 + (x - 120) * (x - 120) / 900 +
+               static_cast<int>(Fbm(int64_t{x} * kOne / 30, 0, 3, 52) >> 12);
     };
     for (int x = 0; x < kW; ++x) {
         for (int y = hill(x); y < kH; ++y) {
             int32_t n = Fbm(int64_t{x} * kOne / 12, int64_t{y} * kOne / 6, 4, 53);
-            At(c, x, y) = Mix({6, 8, 10}, {22, 28, 30}, Mul(n, kOne - Smooth(hill(x), hill(x) + 40, y)));
+            At(c, x, y) =
+                Mix({6, 8, 10}, {22, 28, 30}, Mul(n, kOne - Smooth(hill(x), hill(x) + 40, y)));
         }
     }
     // Graves: slabs with round tops and crosses, leaning a little.
-    const int graves[][3] = {{30, 14, 0}, {64, 10, 1}, {150, 12, 0}, {186, 9, 1}, {216, 13, 0},
-                             {246, 8, 1}, {292, 11, 0}};
+    const int graves[][3] = {{30, 14, 0},  {64, 10, 1}, {150, 12, 0}, {186, 9, 1},
+                             {216, 13, 0}, {246, 8, 1}, {292, 11, 0}};
     for (const auto& g : graves) {
         int gx = g[0], base = hill(gx) + 4, hgt = g[1] * 2;
         uint32_t h = Hash(gx, 0, 54);
@@ -272,7 +288,9 @@ Canvas PaintGraves() {
             for (int y = base - hgt; y <= base; ++y) {
                 int t = y - (base - hgt), shift = lean * (base - y) / hgt;
                 int half = g[1] / 2;
-                int top_round = t < half ? half - static_cast<int>(Isqrt(half * half - (half - t) * (half - t))) : 0;
+                int top_round =
+                    t < half ? half - static_cast<int>(Isqrt(half * half - (half - t) * (half - t)))
+                             : 0;
                 for (int x = gx - half + top_round; x <= gx + half - top_round; ++x) {
                     Rgb p = x == gx - half + top_round ? Rgb{70, 84, 88} : Rgb{12, 14, 18};
                     if (x + shift >= 0 && x + shift < kW) At(c, x + shift, y) = p;
@@ -280,8 +298,8 @@ Canvas PaintGraves() {
             }
         } else {
             Line(c, gx, base, gx + lean, base - hgt, 256 + 64, {10, 12, 16}, kOne);
-            Line(c, gx - g[1] / 2 + lean / 2, base - hgt * 7 / 10, gx + g[1] / 2 + lean / 2, base - hgt * 7 / 10, 256,
-                 {10, 12, 16}, kOne);
+            Line(c, gx - g[1] / 2 + lean / 2, base - hgt * 7 / 10, gx + g[1] / 2 + lean / 2,
+                 base - hgt * 7 / 10, 256, {10, 12, 16}, kOne);
         }
     }
     // The dead tree on the left, black against the moon.
@@ -290,7 +308,8 @@ Canvas PaintGraves() {
     for (int y = 110; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
             int32_t n = Fbm(int64_t{x} * kOne / 60, int64_t{y} * kOne / 10, 4, 55);
-            int32_t a = Mul(Smooth(kOne * 40 / 100, kOne * 80 / 100, n), kOne - Smooth(150, 200, y));
+            int32_t a =
+                Mul(Smooth(kOne * 40 / 100, kOne * 80 / 100, n), kOne - Smooth(150, 200, y));
             Blend(c, x, y, {90, 108, 112}, Mul(a, kOne * 45 / 100));
         }
     }
@@ -302,9 +321,11 @@ Canvas PaintGraves() {
 }  // namespace
 
 void PaintNightPictures(EntryTable& entry) {
-    Canvas lamp = PaintStreetLamp(), city = PaintCity(), corridor = PaintCorridor(), graves = PaintGraves();
+    Canvas lamp = PaintStreetLamp(), city = PaintCity(), corridor = PaintCorridor(),
+           graves = PaintGraves();
     uint8_t palette[768] = {};
-    std::vector<int> slots = ChooseColours({&lamp, &city, &corridor, &graves}, Slots(1, 254), palette);
+    std::vector<int> slots =
+        ChooseSharedColours({&lamp, &city, &corridor, &graves}, Slots(1, 254), 48, palette);
     SetColour(palette, 255, 60, 10, 10);  // the captions' dark red
     entry[30] = Bytes(palette, palette + 768);
     entry[27] = PictureBytes(kW, kH, Quantize(lamp, palette, slots, 5));

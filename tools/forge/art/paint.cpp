@@ -46,14 +46,20 @@ int32_t SinTurn(int32_t turn) {
     const auto& q = QuarterSine();
     uint32_t quarter = t >> 14, step = t & 0x3fff;
     switch (quarter) {
-        case 0: return q[step];
-        case 1: return q[16384 - step];
-        case 2: return -q[step];
-        default: return -q[16384 - step];
+        case 0:
+            return q[step];
+        case 1:
+            return q[16384 - step];
+        case 2:
+            return -q[step];
+        default:
+            return -q[16384 - step];
     }
 }
 
-int32_t CosTurn(int32_t turn) { return SinTurn(turn + 16384); }
+int32_t CosTurn(int32_t turn) {
+    return SinTurn(turn + 16384);
+}
 
 int32_t AtanTurn(int64_t x, int64_t y) {
     if (x == 0 && y == 0) return 0;
@@ -93,7 +99,9 @@ int64_t Isqrt(int64_t v) {
     return r;
 }
 
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 int32_t Smooth(int32_t e0, int32_t e1, int32_t x) {
     if (x <= e0) return 0;
@@ -110,7 +118,8 @@ uint32_t Hash(int32_t x, int32_t y, uint32_t seed) {
 
 int32_t Noise(int64_t x, int64_t y, uint32_t seed) {
     int32_t ix = static_cast<int32_t>(x >> 16), iy = static_cast<int32_t>(y >> 16);
-    int32_t fx = Fade(static_cast<int32_t>(x & 0xffff)), fy = Fade(static_cast<int32_t>(y & 0xffff));
+    int32_t fx = Fade(static_cast<int32_t>(x & 0xffff)),
+            fy = Fade(static_cast<int32_t>(y & 0xffff));
     int64_t a = Hash(ix, iy, seed) >> 16, b = Hash(ix + 1, iy, seed) >> 16;
     int64_t c = Hash(ix, iy + 1, seed) >> 16, d = Hash(ix + 1, iy + 1, seed) >> 16;
     int64_t top = a + ((b - a) * fx >> 16), bottom = c + ((d - c) * fx >> 16);
@@ -153,19 +162,23 @@ Rgb Mix(Rgb a, Rgb b, int32_t t) {
 }
 
 Rgb Scale(Rgb c, int32_t t) {
-    return {static_cast<int32_t>(int64_t{c.r} * t / kOne), static_cast<int32_t>(int64_t{c.g} * t / kOne),
+    return {static_cast<int32_t>(int64_t{c.r} * t / kOne),
+            static_cast<int32_t>(int64_t{c.g} * t / kOne),
             static_cast<int32_t>(int64_t{c.b} * t / kOne)};
 }
 
-Rgb Add(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+Rgb Add(Rgb a, Rgb b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
 
 Rgb Ramp(const Stop* stops, int count, int32_t t) {
     if (t <= stops[0].at) return stops[0].colour;
     for (int i = 1; i < count; ++i) {
         if (t <= stops[i].at) {
             int32_t span = stops[i].at - stops[i - 1].at;
-            int32_t f = span == 0 ? kOne
-                                  : static_cast<int32_t>((int64_t{t - stops[i - 1].at} << 16) / span);
+            int32_t f = span == 0
+                            ? kOne
+                            : static_cast<int32_t>((int64_t{t - stops[i - 1].at} << 16) / span);
             return Mix(stops[i - 1].colour, stops[i].colour, f);
         }
     }
@@ -187,7 +200,9 @@ void Blend(Canvas& c, int x, int y, Rgb colour, int32_t cover) {
     p = Mix(p, colour, cover > kOne ? kOne : cover);
 }
 
-int32_t Cover(int32_t d256) { return Clamp((128 - d256) * 256, 0, kOne); }
+int32_t Cover(int32_t d256) {
+    return Clamp((128 - d256) * 256, 0, kOne);
+}
 
 void Glow(Canvas& c, int cx, int cy, int radius, Rgb colour) {
     int64_t r2 = int64_t{radius} * radius;
@@ -231,8 +246,9 @@ void Vignette(Canvas& c, int32_t strength) {
 void Grain(Canvas& c, int amount, uint32_t seed) {
     for (int y = 0; y < c.h; ++y) {
         for (int x = 0; x < c.w; ++x) {
-            int32_t g = static_cast<int32_t>(Hash(x, y, seed) % static_cast<uint32_t>(2 * amount + 1)) -
-                        amount;
+            int32_t g =
+                static_cast<int32_t>(Hash(x, y, seed) % static_cast<uint32_t>(2 * amount + 1)) -
+                amount;
             Rgb& p = At(c, x, y);
             p = {p.r + g, p.g + g, p.b + g};
         }
@@ -252,7 +268,8 @@ Bytes PictureBytes(int w, int h, const std::vector<uint8_t>& pixels) {
 namespace {
 
 int Key(Rgb c) {
-    return (Clamp(c.r, 0, 255) >> 2) << 12 | (Clamp(c.g, 0, 255) >> 2) << 6 | (Clamp(c.b, 0, 255) >> 2);
+    return (Clamp(c.r, 0, 255) >> 2) << 12 | (Clamp(c.g, 0, 255) >> 2) << 6 |
+           (Clamp(c.b, 0, 255) >> 2);
 }
 
 int64_t Distance(int r, int g, int b, const uint8_t* p) {
@@ -265,7 +282,9 @@ struct Bin {
     int64_t count;
 };
 
-int Channel(int key, int ch) { return (key >> (12 - 6 * ch)) & 63; }
+int Channel(int key, int ch) {
+    return (key >> (12 - 6 * ch)) & 63;
+}
 
 }  // namespace
 
@@ -350,7 +369,8 @@ std::vector<int> ChooseColours(const std::vector<const Canvas*>& sources,
             size_t best = 0;
             int64_t best_d = INT64_MAX;
             for (size_t i = 0; i < colours.size(); ++i) {
-                uint8_t p[3] = {static_cast<uint8_t>(colours[i][0]), static_cast<uint8_t>(colours[i][1]),
+                uint8_t p[3] = {static_cast<uint8_t>(colours[i][0]),
+                                static_cast<uint8_t>(colours[i][1]),
                                 static_cast<uint8_t>(colours[i][2])};
                 int64_t d = Distance(r, g, b, p);
                 if (d < best_d) best_d = d, best = i;
@@ -363,7 +383,8 @@ std::vector<int> ChooseColours(const std::vector<const Canvas*>& sources,
         for (size_t i = 0; i < colours.size(); ++i) {
             int64_t w = acc[i][3];
             if (w == 0) continue;
-            for (int ch = 0; ch < 3; ++ch) colours[i][ch] = static_cast<int>((acc[i][ch] + w / 2) / w);
+            for (int ch = 0; ch < 3; ++ch)
+                colours[i][ch] = static_cast<int>((acc[i][ch] + w / 2) / w);
         }
     }
     // Darkest first, so the palette reads as ramps on a swatch sheet.
@@ -378,6 +399,21 @@ std::vector<int> ChooseColours(const std::vector<const Canvas*>& sources,
         used.push_back(slots[i]);
     }
     return used;
+}
+
+std::vector<int> ChooseSharedColours(const std::vector<const Canvas*>& sources,
+                                     const std::vector<int>& slots, int own_each,
+                                     uint8_t* palette) {
+    std::vector<int> filled;
+    size_t next = 0;
+    for (const Canvas* c : sources) {
+        std::vector<int> own(slots.begin() + next, slots.begin() + next + own_each);
+        for (int s : ChooseColours({c}, own, palette)) filled.push_back(s);
+        next += own_each;
+    }
+    std::vector<int> rest(slots.begin() + next, slots.end());
+    for (int s : ChooseColours(sources, rest, palette)) filled.push_back(s);
+    return filled;
 }
 
 std::vector<uint8_t> Quantize(const Canvas& c, const uint8_t* palette,

@@ -21,7 +21,9 @@ int32_t Clamp(int32_t v, int32_t lo, int32_t hi);
 // 0 at or below e0, kOne at or above e1, a smooth S between.
 int32_t Smooth(int32_t e0, int32_t e1, int32_t x);
 // a * b in 16.16.
-inline int32_t Mul(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} * b) >> 16); }
+inline int32_t Mul(int32_t a, int32_t b) {
+    return static_cast<int32_t>((int64_t{a} * b) >> 16);
+}
 
 // A well-mixed 32-bit hash of a lattice point and a seed.
 uint32_t Hash(int32_t x, int32_t y, uint32_t seed);
@@ -58,7 +60,9 @@ struct Canvas {
     std::vector<uint8_t> opaque;
 };
 Canvas MakeCanvas(int w, int h, bool opaque);
-inline Rgb& At(Canvas& c, int x, int y) { return c.px[y * c.w + x]; }
+inline Rgb& At(Canvas& c, int x, int y) {
+    return c.px[y * c.w + x];
+}
 // Lays colour over pixel (x, y) with coverage 0..kOne; outside the canvas does nothing.
 void Blend(Canvas& c, int x, int y, Rgb colour, int32_t cover);
 // Coverage of a pixel whose centre lies d/256 pixels outside a shape's edge (negative inside).
@@ -80,6 +84,11 @@ Bytes PictureBytes(int w, int h, const std::vector<uint8_t>& pixels);
 // into palette. Slots it cannot fill with a distinct colour are left out of the returned list.
 std::vector<int> ChooseColours(const std::vector<const Canvas*>& sources,
                                const std::vector<int>& slots, uint8_t* palette);
+// The same for several pictures that share one palette: each first gets own_each slots chosen
+// from it alone, so that a dark picture is not starved by a bright one, then the remaining
+// slots are chosen from all of them together. Returns every slot filled.
+std::vector<int> ChooseSharedColours(const std::vector<const Canvas*>& sources,
+                                     const std::vector<int>& slots, int own_each, uint8_t* palette);
 // Maps each opaque pixel to the nearest colour among slots, with ordered dithering of
 // +-dither (8-bit units); transparent pixels become 0.
 std::vector<uint8_t> Quantize(const Canvas& c, const uint8_t* palette,

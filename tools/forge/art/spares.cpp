@@ -12,18 +12,22 @@ Canvas PaintAurora(int w, int h) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             int64_t u = int64_t{x} * 320 / w, v = int64_t{y} * 200 / h;  // as if 320 x 200
-            int sy = y < horizon ? y : 2 * horizon - y;                    // the lake mirrors the sky
+            int sy = y < horizon ? y : 2 * horizon - y;                  // the lake mirrors the sky
             int64_t sv = int64_t{sy} * 200 / h;
-            Rgb p = Mix({2, 4, 14}, {16, 30, 48}, Clamp(static_cast<int32_t>(sv * kOne / 132), 0, kOne));
+            Rgb p = Mix({2, 4, 14}, {16, 30, 48},
+                        Clamp(static_cast<int32_t>(sv * kOne / 132), 0, kOne));
             // Curtains: bright where a wavering line crosses, hanging down from it.
             int32_t wave = Fbm(u * kOne / 80, 0, 4, 101) - 32768;
             int64_t line = 50 + wave / 600 + u / 8;
             int64_t below = sv - line;
-            int32_t curtain = below > 0 ? Clamp(static_cast<int32_t>(kOne - below * kOne / 40), 0, kOne)
-                                        : Clamp(static_cast<int32_t>(kOne + below * kOne / 6), 0, kOne);
+            int32_t curtain = below > 0
+                                  ? Clamp(static_cast<int32_t>(kOne - below * kOne / 40), 0, kOne)
+                                  : Clamp(static_cast<int32_t>(kOne + below * kOne / 6), 0, kOne);
             int32_t streak = Noise(u * kOne / 3 + wave * 4, sv * kOne / 60, 102);
             curtain = Mul(curtain, streak);
-            p = Add(p, Scale(Mix({40, 255, 150}, {150, 60, 200}, Clamp(static_cast<int32_t>(-below * kOne / 40), 0, kOne)), curtain * 7 / 10));
+            p = Add(p, Scale(Mix({40, 255, 150}, {150, 60, 200},
+                                 Clamp(static_cast<int32_t>(-below * kOne / 40), 0, kOne)),
+                             curtain * 7 / 10));
             uint32_t star = Hash(x, sy, 103);
             if (star % 131 == 0) p = Add(p, {120, 120, 130});
             if (y >= horizon) {
@@ -36,10 +40,13 @@ Canvas PaintAurora(int w, int h) {
     // Snow mountains along the horizon.
     for (int x = 0; x < w; ++x) {
         int64_t u = int64_t{x} * 320 / w;
-        int top = horizon - static_cast<int>((Ridged(u * kOne / 60, 0, 5, 105) * int64_t{h} / 3) >> 16);
+        int top =
+            horizon - static_cast<int>((Ridged(u * kOne / 60, 0, 5, 105) * int64_t{h} / 3) >> 16);
         for (int y = top; y <= horizon; ++y) {
             int32_t snow = kOne - Smooth(top, top + h / 16, y);
-            At(c, x, y) = Mix({8, 12, 22}, {150, 170, 190}, Mul(snow, kOne * 6 / 10) + Ridged(u * kOne / 8, int64_t{y} * kOne / 6, 3, 106) / 8);
+            At(c, x, y) = Mix(
+                {8, 12, 22}, {150, 170, 190},
+                Mul(snow, kOne * 6 / 10) + Ridged(u * kOne / 8, int64_t{y} * kOne / 6, 3, 106) / 8);
         }
     }
     return c;
