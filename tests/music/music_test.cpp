@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +51,51 @@ std::vector<float> Render(const Bytes& file, int rate, int channels) {
 // The show: clock 0 at tick 25, the last scene's fade over 31 refreshes after clock 10188.
 constexpr double kTicksPerSecond = 50.0;
 constexpr double kShowEndSeconds = (25 + 10188 + 31 * 50.0 / 70.086) / kTicksPerSecond;
+
+// Mean power of a mono signal between lo and hi Hz, from Hann-windowed FFT frames.
+double BandPower(const std::vector<float>& pcm, int rate, double lo, double hi) {
+    const int n = rate >= 24000 ? 8192 : 1024;
+    std::vector<double> window(n);
+    double window_power = 0;
+    for (int i = 0; i < n; ++i) {
+        window[i] = 0.5 - 0.5 * std::cos(2 * M_PI * i / n);
+        window_power += window[i] * window[i];
+    }
+    double total = 0;
+    int frames = 0;
+    for (size_t at = 0; at + n <= pcm.size(); at += n) {
+        std::vector<std::complex<double>> a(n);
+        for (int i = 0; i < n; ++i) a[i] = pcm[at + i] * window[i];
+        // Iterative radix-2 FFT.
+        for (int i = 1, j = 0; i < n; ++i) {
+            int bit = n >> 1;
+            for (; j & bit; bit >>= 1) j ^= bit;
+            j ^= bit;
+            if (i < j) std::swap(a[i], a[j]);
+        }
+        for (int len = 2; len <= n; len <<= 1) {
+            std::complex<double> step = std::polar(1.0, -2 * M_PI / len);
+            for (int i = 0; i < n; i += len) {
+                std::complex<double> w = 1;
+                for (int k = 0; k < len / 2; ++k, w *= step) {
+                    std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                    a[i + k] = u + v;
+                    a[i + k + len / 2] = u - v;
+                }
+            }
+        }
+        for (int k = 1; k < n / 2; ++k) {
+            double f = static_cast<double>(k) * rate / n;
+            if (f >= lo && f < hi) total += 2 * std::norm(a[k]) / (n * window_power);
+        }
+        ++frames;
+    }
+    return frames > 0 ? total / frames : 0;
+}
+
+double Db(double power) {
+    return 10 * std::log10(power + 1e-20);
+}
 
 std::string TempPath(const char* name) {
     const char* dir = std::getenv("TMPDIR");
@@ -228,6 +274,17 @@ TEST(ModulePlayback, NeverClipsAndNeverFallsSilentDuringTheShow) {
         }
         EXPECT_LT(longest, 200) << c.rate << " Hz: " << longest * 10 << " ms of silence";
     }
+}
+
+TEST(ModulePlayback, StaysMellowAtTheLowestRate) {
+    // At 6000 Hz mono, what folds back below 3 kHz must not pile up: the top band holds about
+    // what a clean 48 kHz render holds there, and stays well under the body of the mix.
+    std::vector<float> low = Render(Module(), 6000, 1), high = Render(Module(), 48000, 1);
+    const double top_low = Db(BandPower(low, 6000, 2000, 2900));
+    const double top_high = Db(BandPower(high, 48000, 2000, 2900));
+    const double body_low = Db(BandPower(low, 6000, 60, 1000));
+    EXPECT_LT(top_low, top_high + 3.0) << "aliasing adds to the top band";
+    EXPECT_LT(top_low, body_low - 12.0) << "the top band stands out";
 }
 
 TEST(ModulePlayback, FlashesAndWordsSoundOnTheirClock) {

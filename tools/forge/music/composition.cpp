@@ -254,9 +254,9 @@ const Section kSections[] = {
     {1950, &kFlight,  nullptr,     nullptr,        nullptr,     &kBassWhole, 28, nullptr, 0, kFadeOut | kChoir | kContinue},
     // Scene 4: four pictures, one chord each, a flash between them.
     {2020, &kSex,     kKickFour,   kSnareBack,     kHatOpen,    &kBassPulse, 26, nullptr, 0, kArp},
-    {2300, &kRamp,    kKickFour,   kSnareBack,     kHatOpen,    &kBassPulse, 26, nullptr, 0, kArp},
-    {2550, &kDrugs,   kKickFour,   kSnareBackGhost,kHatOpen,    &kBassDrive, 26, nullptr, 0, kArp | kHighArp},
-    {2810, &kAlcohol, kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  26, nullptr, 0, kArp | kHighArp | kFill},
+    {2300, &kRamp,    kKickFour,   kSnareBack,     kHatOpen,    &kBassPulse, 26, nullptr, 0, kArp | kContinue},
+    {2550, &kDrugs,   kKickFour,   kSnareBackGhost,kHatOpen,    &kBassDrive, 26, nullptr, 0, kArp | kHighArp | kContinue},
+    {2810, &kAlcohol, kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  26, nullptr, 0, kArp | kHighArp | kFill | kContinue},
     // Scene 5: the collage that fades by itself and its question.
     {3075, &kQuestion,kKickHalf,   kSnareHalf,     kHatEight,   &kBassHalf,  28, kLeadQuestion, 44, kChoir | kEcho},
     // Scene 6: the swarm and its three captions, then black.
@@ -272,14 +272,14 @@ const Section kSections[] = {
     {6904, &kFlight,  kKickFour,   kSnareBackGhost,kHatOpen,    &kBassRoll,  24, kLeadFlight, 44, kArp | kHighArp | kFill | kContinue},
     // Scene 8: four flashing pictures, the darkest part.
     {7420, &kDark,    kKickHalf,   kSnareHalf,     kHatEight,   &kBassHalf,  28, nullptr, 0, kChoir},
-    {7670, &kDark,    kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 26, kLeadDark, 44, kChoir | kEcho},
-    {7920, &kDark,    kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  26, kLeadDark, 44, kChoir | kEcho},
-    {8190, &kDark,    kKickHalf,   kSnareHalf,     nullptr,     &kBassWhole, 30, nullptr, 0, kChoir | kFadeOut},
+    {7670, &kDark,    kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 26, kLeadDark, 44, kChoir | kEcho | kContinue},
+    {7920, &kDark,    kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  26, kLeadDark, 44, kChoir | kEcho | kContinue},
+    {8190, &kDark,    kKickHalf,   kSnareHalf,     nullptr,     &kBassWhole, 30, nullptr, 0, kChoir | kFadeOut | kContinue},
     // Scene 9: the swarm again, drums and bass.
     {8420, &kGroove,  kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  0, nullptr, 0, kFill},
     // Scene 10: mosaic messages, then the greetings.
     {8960, &kMosaic,  kKickHalf,   nullptr,        kHatOff,     &kBassHalf,  26, nullptr, 0, kArp},
-    {9300, &kGreetings,kKickBroken,kSnareBack,     kHatEight,   &kBassPulse, 24, nullptr, 0, kArp | kHighArp},
+    {9300, &kGreetings,kKickBroken,kSnareBack,     kHatEight,   &kBassPulse, 24, nullptr, 0, kArp | kHighArp | kContinue},
     // Scene 11: the credits, then the last chord rings out.
     {9930, &kCredits, nullptr,     nullptr,        nullptr,     &kBassWhole, 28, kLeadCredits, 40, kEcho | kChoir},
     {10188,&kFarewell,nullptr,     nullptr,        nullptr,     &kBassWhole, 30, nullptr, 0, kFadeOut | kChoir},
@@ -468,6 +468,8 @@ struct Position {
     int rows = 0;
     const char* lead = nullptr;
     int lead_start = 0;  // music row at which the running melody began
+    const Progression* harmony = nullptr;
+    int harmony_start = 0;  // music row of the bar line where the running progression began
 };
 
 void RenderSection(Score& score, const Section& s, int32_t end_clock, Position& position,
@@ -478,9 +480,18 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, Position& 
     const int count = static_cast<int>(score.rows.size()) - first;
     const int offset = (s.flags & kContinue) ? position.rows : 0;
     position.rows = offset + count;
-    if (!(s.flags & kContinue) || s.lead != position.lead) position.lead_start = offset;
+    // A melody or progression that changes within the running bars starts on a bar line: the
+    // melody at the next one, the progression's first chord at once but counted from the last.
+    const int bar_floor = offset - offset % kStepsPerBar;
+    const int bar_ceiling = offset % kStepsPerBar == 0 ? offset : bar_floor + kStepsPerBar;
+    if (!(s.flags & kContinue) || s.lead != position.lead) position.lead_start = bar_ceiling;
+    if (!(s.flags & kContinue) || s.harmony != position.harmony) {
+        position.harmony_start = bar_floor;
+    }
     position.lead = s.lead;
+    position.harmony = s.harmony;
     const int lead_start = position.lead_start;
+    const int harmony_start = position.harmony_start;
     const Progression& harmony = *s.harmony;
     const int chord_rows = kStepsPerBar * harmony.bars_per_chord;
     std::vector<MelodyStep> melody;
@@ -495,9 +506,10 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, Position& 
         const int mi = offset + i;  // row of the music, across continued sections
         const int step = mi % kStepsPerBar;
         const int bar = mi / kStepsPerBar;
-        const int chord_index = (mi / chord_rows) % static_cast<int>(harmony.chords.size());
+        const int hi = mi - harmony_start;  // row of the progression
+        const int chord_index = (hi / chord_rows) % static_cast<int>(harmony.chords.size());
         const Chord& chord = harmony.chords[chord_index];
-        const bool chord_start = mi % chord_rows == 0 || i == 0;
+        const bool chord_start = hi % chord_rows == 0 || i == 0;
         int level = 64;
         if (s.flags & kFadeIn) level = 64 * (i + 1) / count;
         if (s.flags & kFadeOut) level = 64 * (count - i) / count;
@@ -576,9 +588,11 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, Position& 
         if (!melody.empty()) {
             const int length = static_cast<int>(melody.size());
             const int li = mi - lead_start;  // row of the melody
-            const MelodyStep& m = melody[li % length];
+            const MelodyStep& m = melody[std::max(li, 0) % length];
             S3mCell& cell = row.cells[kChLead];
-            if (m.note >= 0 || (i == 0 && m.note == kHold)) {
+            if (li < 0) {
+                if (i == 0) cell.note = kNoteOff;
+            } else if (m.note >= 0 || ((i == 0 || li == 0) && m.note == kHold)) {
                 int key = m.note;
                 for (int j = li; key < 0; --j) key = melody[((j % length) + length) % length].note;
                 SetNote(cell, key, kInsLead, scaled(s.lead_volume));
@@ -599,7 +613,7 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, Position& 
                     cell.volume = static_cast<uint8_t>(scaled(s.lead_volume));
                 }
             }
-            if ((s.flags & kEcho) && !(s.flags & kArp) && i >= 3) {
+            if ((s.flags & kEcho) && !(s.flags & kArp) && i >= 3 && li >= 3) {
                 const MelodyStep& e = melody[(li - 3) % length];
                 if (e.note >= 0) {
                     SetNote(row.cells[kChArp], e.note, kInsLead, scaled(s.lead_volume) * 2 / 5);
