@@ -162,9 +162,9 @@ Canvas PaintEye() {
                 Clamp(static_cast<int32_t>((nx * lx + ny * ly + nz * lz) >> 16), 0, kOne);
             // Sclera, redder towards the rim, with veins crawling in from the edge.
             int32_t rim = Smooth(kOne / 4, kOne, static_cast<int32_t>(r2));
-            Rgb p = Mix({236, 226, 214}, {196, 110, 104}, rim);
+            Rgb p = Mix({204, 168, 150}, {160, 66, 66}, rim);
             int32_t vein = Ridged(nx * 5 + 3 * kOne, ny * 5, 5, 14);
-            int32_t vein_mask = Mul(Smooth(kOne * 80 / 100, kOne * 93 / 100, vein),
+            int32_t vein_mask = Mul(Smooth(kOne * 72 / 100, kOne * 90 / 100, vein),
                                     Smooth(kOne / 6, kOne * 3 / 4, static_cast<int32_t>(r2)));
             p = Mix(p, {150, 16, 26}, vein_mask);
             // The iris looks a little to the left and up, straight at whoever is there.
@@ -184,13 +184,13 @@ Canvas PaintEye() {
                 int32_t in_pupil = Clamp((pupil_r - di) * 30, 0, kOne);
                 p = Mix(p, {5, 3, 4}, in_pupil);
             }
-            int32_t light = kOne * 22 / 100 + Mul(diffuse, kOne * 85 / 100);
+            int32_t light = kOne * 30 / 100 + Mul(diffuse, kOne * 80 / 100);
             p = Scale(p, light);
             // A wet highlight.
             int64_t hx = nx + kOne * 36 / 100, hy = ny + kOne * 40 / 100;
             int64_t hd2 = (hx * hx + hy * hy) >> 16;
             int32_t spec = Clamp(static_cast<int32_t>(kOne - hd2 * 90), 0, kOne);
-            p = Mix(p, {255, 250, 240}, spec);
+            p = Mix(p, {250, 236, 220}, Mul(spec, kOne * 8 / 10));
             // A dark edge so the eye holds its shape on any ground.
             p = Scale(p, kOne - Mul(Smooth(kOne * 86 / 100, kOne, static_cast<int32_t>(r2)),
                                     kOne * 7 / 10));

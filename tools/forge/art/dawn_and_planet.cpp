@@ -15,7 +15,7 @@ constexpr int kW = 320, kH = 200;
 
 Canvas PaintDawn() {
     Canvas c = MakeCanvas(kW, kH, true);
-    const int horizon = 142, sun_x = 160, sun_r = 44;
+    const int horizon = 150, sun_x = 160, sun_r = 38;
     const Stop sky[] = {{0, {8, 12, 40}},
                         {kOne * 40 / 100, {46, 26, 84}},
                         {kOne * 70 / 100, {170, 60, 80}},

@@ -147,7 +147,7 @@ void PaintDoorInTheDesert(EntryTable& entry) {
     }
     MirrorSphere(c, 286, 160, 17);
     MirrorSphere(c, 236, 52, 9);
-    MirrorSphere(c, 128, 104, 5);
+    MirrorSphere(c, 152, 72, 5);
     Vignette(c, kOne * 6 / 10);
     Grain(c, 3, 5);
 
