@@ -184,7 +184,8 @@ void StartChild(const std::string& program, const std::string& option_file,
     }
 }
 
-// The player's side of the link, run every millisecond or so.
+// The player's side of the link, run every two milliseconds: calls wait at most that long for
+// their answer, and the counter lags the music by at most a tenth of a unit.
 struct Link {
     uint32_t served = 0;    // the last call number answered
     uint64_t credited = 0;  // ticks of music already added to the counter
@@ -278,7 +279,7 @@ int main(int argc, char** argv) {
 
     int64_t child_start = NowNs();
     Link link;
-    const timespec period{0, 1000000};
+    const timespec period{0, 2000000};
     for (;;) {
         siginfo_t info;
         int sig = sigtimedwait(&stops, &info, &period);

@@ -52,7 +52,7 @@ void PlatformPlayerCall(uint16_t code) {
     uint32_t number = block->call_number.load(std::memory_order_relaxed) + 1;
     block->call_code.store(code, std::memory_order_relaxed);
     block->call_number.store(number, std::memory_order_release);
-    // The player answers within a millisecond or so; a player that has gone away (this process
+    // The player answers within a few milliseconds; a player that has gone away (this process
     // then has another parent) never will.
     while (block->done_number.load(std::memory_order_acquire) != number) {
         if (getppid() != player_pid) return;
