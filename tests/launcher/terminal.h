@@ -1,0 +1,77 @@
+#pragma once
+
+// Runs the built setup in a real terminal: a private tmux server with one 80 x 25 pane, in a
+// fresh show folder of its own. The screen is read back cell by cell with the PC colour that
+// each cell shows.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+struct ScreenCell {
+    std::string glyph;  // UTF-8
+    int fg;             // PC colour 0-15; -1 the terminal's default
+    int bg;
+};
+
+struct Screen {
+    ScreenCell cell[25][80];
+    int cursor_column;  // 1-based
+    int cursor_row;
+    bool cursor_shown;
+    bool alternate;  // the full-screen buffer that vanishes at exit
+    bool keypad;     // the application cursor keys mode
+};
+
+// Columns first..last (1-based) of row as UTF-8.
+std::string RowText(const Screen& screen, int row, int first = 1, int last = 80);
+
+struct SessionOptions {
+    std::string term = "tmux-256color";
+    int columns = 80;
+    int rows = 25;
+    // The stand-in player's script; empty: no kelbra.prg at all.
+    std::string player =
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > player_args\ncp config.kbo player_config.kbo\n";
+    // A shell command run after setup has ended, in the same terminal.
+    std::string after;
+};
+
+class SetupSession {
+  public:
+    explicit SetupSession(const SessionOptions& options = {});
+    ~SetupSession();
+    SetupSession(const SetupSession&) = delete;
+    SetupSession& operator=(const SetupSession&) = delete;
+
+    // The show folder that setup runs in.
+    const std::string& show() const { return show_; }
+    std::string Path(const std::string& name) const { return show_ + "/" + name; }
+    bool Exists(const std::string& name) const;
+    std::string Read(const std::string& name) const;
+
+    void Start();
+    // tmux key names: "Down", "Enter", "Escape", "C-c", "P".
+    void Keys(std::initializer_list<std::string> keys);
+    Screen Capture();
+    // Polls the screen until ready holds; fails the test with what after a generous deadline.
+    Screen WaitFor(const std::function<bool(const Screen&)>& ready, const std::string& what);
+    void WaitForFile(const std::string& name);
+    // Waits until setup has ended and the shell after it has recorded the exit status.
+    int WaitForExit();
+    // True when the terminal modes after setup are those from before it.
+    bool TerminalModesKept() const;
+    pid_t SetupPid();
+    void Resize(int columns, int rows);
+
+  private:
+    std::string Tmux(std::initializer_list<std::string> arguments);
+    void TmuxQuietly(std::initializer_list<std::string> arguments);
+
+    SessionOptions options_;
+    std::string dir_;
+    std::string show_;
+    std::string socket_;
+};
