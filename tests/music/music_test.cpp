@@ -288,18 +288,20 @@ TEST(ModulePlayback, StaysMellowAtTheLowestRate) {
 }
 
 TEST(ModulePlayback, FlashesAndWordsSoundOnTheirClock) {
-    // The accent channels (bell 10, impact 11) wake up on the tick of each moment, and not
-    // a tick before. Clock positions of the show; the module's tick is clock + 25.
+    // The accent channels (bell 10, impact 11, crash 13) wake up on the tick of each moment,
+    // and not a tick before. Clock positions of the show; the module's tick is clock + 25.
     struct Moment {
         int clock;
         int channel;
     };
     const Moment moments[] = {
-        {700, 10},  {800, 10},                           // scene 1's flashes
-        {1400, 9},  {1440, 9},  {1480, 9},  {1490, 9},   // "WHERE" "IS" "YOUR" "REALITY"
-        {2020, 10}, {3075, 10},                          // scene 4 opens and closes white
-        {7420, 10}, {7670, 10}, {7920, 10}, {8190, 10},  // scene 8's flashes
-        {9930, 10},                                      // the credits
+        {700, 10},  {800, 10},                            // scene 1's flashes
+        {1400, 9},  {1440, 9},   {1480, 9},  {1490, 9},   // "WHERE" "IS" "YOUR" "REALITY"
+        {2020, 10}, {3075, 10},                           // scene 4 opens and closes white
+        {7420, 10}, {7670, 10},  {7920, 10}, {8190, 10},  // scene 8's flashes
+        {9930, 10}, {10188, 10},                          // the credits stand, then fade
+        {1300, 9},  {1518, 12},  {3585, 12}, {4600, 10},  // scene changes
+        {8420, 10}, {8960, 10},
     };
     openmpt::module mod(AsChars(Module()));
     const int rate = 50 * 96;  // 96 frames a tick
@@ -308,7 +310,7 @@ TEST(ModulePlayback, FlashesAndWordsSoundOnTheirClock) {
     const int ticks = 10300;
     for (int t = 0; t < ticks; ++t) {
         if (mod.read(rate, 96, buffer.data()) == 0) break;
-        for (int ch : {9, 10}) vu[ch].push_back(mod.get_current_channel_vu_mono(ch));
+        for (int ch : {9, 10, 12}) vu[ch].push_back(mod.get_current_channel_vu_mono(ch));
     }
     for (const Moment& m : moments) {
         const int tick = m.clock + kClockOffsetTicks;

@@ -305,7 +305,9 @@ struct Accent {
 
 // clang-format off
 const Accent kAccents[] = {
-    // Scene 1: the caption types one letter every 16 units from 400; flashes at 700 and 800.
+    // Scene 1: the picture starts to spin at 100 and stands full at 300; the caption types one
+    // letter every 16 units from 400; flashes at 700 and 800.
+    {100, kAccentBell, 62, 30}, {300, kAccentBell, 69, 28},
     {400, kAccentPluck, 81, 24}, {416, kAccentPluck, 77, 20}, {432, kAccentPluck, 74, 20},
     {448, kAccentPluck, 76, 22}, {464, kAccentPluck, 81, 20}, {480, kAccentPluck, 77, 20},
     {496, kAccentPluck, 74, 20}, {512, kAccentPluck, 82, 22}, {528, kAccentPluck, 77, 20},
@@ -313,7 +315,7 @@ const Accent kAccents[] = {
     {592, kAccentPluck, 73, 20},
     {700, kAccentRiserInto, 0, 30}, {700, kAccentImpact, 0, 56},
     {800, kAccentRiserInto, 0, 34}, {800, kAccentImpact, 0, 60},
-    {1100, kAccentBell, 74, 30}, {1200, kAccentImpact, 0, 40},
+    {1100, kAccentBell, 74, 30}, {1200, kAccentImpact, 0, 40}, {1300, kAccentBell, 57, 34},
     // Scene 2: "WHERE" "IS" "YOUR" "REALITY".
     {1400, kAccentBell, 62, 44}, {1440, kAccentBell, 65, 44}, {1480, kAccentBell, 69, 44},
     {1490, kAccentBell, 74, 50}, {1490, kAccentImpact, 0, 50}, {1518, kAccentRiserInto, 0, 30},
