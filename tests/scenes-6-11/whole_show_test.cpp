@@ -126,6 +126,22 @@ bool IsShakenPicture(const uint8_t* memory, const Bytes& picture) {
     return true;
 }
 
+// Rows in which some pixel other than caption ink stands elsewhere than in the picture.
+int RowsMoved(const uint8_t* memory, const Bytes& picture) {
+    const uint8_t* pixels = picture.data() + 4;
+    int moved = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 12; x < 320; ++x) {
+            uint8_t v = memory[y * 320 + x];
+            if (v != kRed && v != pixels[y * 320 + x]) {
+                ++moved;
+                break;
+            }
+        }
+    }
+    return moved;
+}
+
 // One frame as the checks below need it.
 struct Note {
     int scene;
@@ -135,6 +151,7 @@ struct Note {
     bool blank;            // every pixel 0
     int caption = -1;      // as RecognisedCaption says, in the scene's caption colour
     bool picture = false;  // scene 8: the part's picture, shaken; scene 10: the phase's mosaic
+    int rows_moved = 0;    // scene 8: rows the jitter moved
 };
 
 uint64_t Hash(const uint8_t* bytes, size_t n) {
@@ -181,7 +198,10 @@ const Show& WatchedShow() {
             if (f.scene == 6) n.caption = RecognisedCaption(f.memory, kGrey, scene6);
             if (f.scene == 8) {
                 n.caption = RecognisedCaption(f.memory, kRed, scene8);
-                if (n.caption >= 0) n.picture = IsShakenPicture(f.memory, pictures8[n.caption]);
+                if (n.caption >= 0) {
+                    n.picture = IsShakenPicture(f.memory, pictures8[n.caption]);
+                    n.rows_moved = RowsMoved(f.memory, pictures8[n.caption]);
+                }
             }
             if (f.scene == 10) {
                 n.caption = RecognisedCaption(f.memory, kGrey, scene10);
@@ -341,12 +361,18 @@ TEST(WholeShow, WhatTheViewerSeesFromScene6ToTheWaitForEsc) {
         }
         // The two white refreshes come between a part's end and the next caption.
         ExpectPhasesInOrder(frames, kScene8Ends, frames.front()->clock, 2, 3);
+        int fewest_moved = 200, most_moved = 0;
         for (const Note* n : frames) {
             if (n->caption < 0) continue;
             EXPECT_EQ(n->dac, palette30) << "clock " << n->clock;
             ASSERT_TRUE(n->picture)
                 << "not picture " << kScene8Entries[n->caption] << " shaken, at clock " << n->clock;
+            fewest_moved = std::min(fewest_moved, n->rows_moved);
+            most_moved = std::max(most_moved, n->rows_moved);
         }
+        // About three rows in four move in every frame (a shift of 0 leaves a row in place).
+        EXPECT_GE(fewest_moved, 100);
+        EXPECT_LE(most_moved, 190);
         std::vector<const Note*> next = FramesOf(show, 9);
         ASSERT_FALSE(next.empty());
         EXPECT_TRUE(next.front()->blank) << "scene 8 ends on black";
