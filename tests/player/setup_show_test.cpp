@@ -1,0 +1,141 @@
+// The viewer's whole path: setup in a real terminal (a private tmux server, 80 x 25), the sound
+// card chosen by keys, kelbra.prg and the show in a window on Xvfb with SDL's dummy sound, Esc in
+// the window, then setup's closing screen; no option file and no shared block are left.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "process_util.h"
+
+namespace {
+
+const std::string kShow = SHOW_DIR;
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+// The player whose current directory is dir, or -1.
+pid_t PlayerIn(const std::string& dir) {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return -1;
+    pid_t found = -1;
+    while (dirent* e = readdir(proc)) {
+        pid_t pid = std::atoi(e->d_name);
+        if (pid <= 0) continue;
+        std::string base = "/proc/" + std::to_string(pid);
+        if (ReadFile(base + "/comm") != "kelbra.prg\n") continue;
+        std::error_code ec;
+        if (std::filesystem::read_symlink(base + "/cwd", ec) == dir && Alive(pid)) found = pid;
+    }
+    closedir(proc);
+    return found;
+}
+
+struct Choice {
+    const char* name;
+    const char* keys;    // tmux key names, pages one after another
+    const char* driver;  // line 1 of the option file
+};
+
+void PrintTo(const Choice& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SetupShow : public ::testing::TestWithParam<Choice> {
+  protected:
+    static void SetUpTestSuite() { display = StartVirtualDisplay(); }
+    static void TearDownTestSuite() { StopVirtualDisplay(display); }
+
+    void SetUp() override {
+        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+        dir = MakeScratchDir();
+        ASSERT_FALSE(dir.empty());
+        for (const char* name : {"setup", "kelbra.prg", "morkanth.prg", "morkanth.vol",
+                                 "virtual.vol", "morkanth.s3m"}) {
+            ASSERT_TRUE(Exists(kShow + "/" + name)) << name;
+            std::filesystem::create_symlink(kShow + "/" + name, dir + "/" + name);
+        }
+        tmux = "tmux -L kelbra-setup-" + std::to_string(getpid()) + " ";
+    }
+    void TearDown() override {
+        pid_t player = PlayerIn(dir);
+        if (player > 0) kill(player, SIGTERM);
+        Shell(tmux + "kill-server 2>/dev/null");
+        std::filesystem::remove_all(dir);
+    }
+
+    std::string Screen() { return Shell(tmux + "capture-pane -p"); }
+
+    // Waits until the screen shows text; false after timeout_ms.
+    bool ScreenShows(const std::string& text, int timeout_ms) {
+        for (int waited = 0; waited < timeout_ms; waited += 100) {
+            if (Screen().find(text) != std::string::npos) return true;
+            SleepMs(100);
+        }
+        return false;
+    }
+
+    static VirtualDisplay display;
+    std::string dir;
+    std::string tmux;
+};
+
+VirtualDisplay SetupShow::display;
+
+TEST_P(SetupShow, KeysShowEscEndScreen) {
+    const Choice& c = GetParam();
+    std::string command = "cd " + dir + " && DISPLAY=" + display.name +
+                          " SDL_AUDIODRIVER=dummy ./setup; echo setup-status=$?; sleep 600";
+    Shell(tmux + "new-session -d -x 80 -y 25 '" + command + "'");
+    ASSERT_TRUE(ScreenShows("Select Sound Card:", 10000)) << Screen();
+    Shell(tmux + "send-keys " + c.keys);
+
+    // The show runs: the player with the option file that the keys chose, still going after
+    // three seconds.
+    pid_t player = -1;
+    for (int i = 0; i < 100 && player < 0; ++i) {
+        SleepMs(50);
+        player = PlayerIn(dir);
+    }
+    ASSERT_GT(player, 0) << Screen();
+    std::string options = ReadFile(dir + "/config.kbo");
+    EXPECT_EQ(options.substr(0, options.find('\r')), c.driver);
+    SleepMs(3000);
+    ASSERT_TRUE(Alive(player));
+    ASSERT_EQ(ChildrenOf(player).size(), 1u);
+
+    // Esc in the window, held until the show has gone.
+    std::string x = "DISPLAY=" + display.name + " xdotool ";
+    Shell(x +
+        "search --sync --name '^morkanth$' windowfocus --sync mousemove --window %1 20 20 "
+        "keydown Escape > /dev/null 2>&1");
+    for (int i = 0; i < 300 && Alive(player); ++i) SleepMs(100);
+    Shell(x + "keyup Escape > /dev/null 2>&1");
+    EXPECT_FALSE(Alive(player));
+
+    ASSERT_TRUE(ScreenShows("setup-status=0", 10000)) << Screen();
+    std::string screen = Screen();
+    EXPECT_NE(screen.find("∙∙M∙∙  ∙∙O∙∙  ∙∙R∙∙  ∙∙K∙∙"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("safe exit rulez"), std::string::npos) << screen;
+    EXPECT_FALSE(Exists(dir + "/config.kbo"));
+    EXPECT_FALSE(Exists(BlockPath(player)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetupShow,
+                         ::testing::Values(Choice{"no_sound", "Down Down Down Enter", "/d:SILENCE"},
+                                           // Port, IRQ, DMA and rate pages take their first option.
+                                           Choice{"sound_blaster_pro",
+                                                  "Down Down Enter Enter Enter Enter Enter",
+                                                  "/d:DMA-SB-STEREO"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
