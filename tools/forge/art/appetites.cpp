@@ -1,4 +1,4 @@
-// Entries 8-11, four pictures on one palette (entry 7): soft curves of skin in a red dark
+// Entries 8-11, four pictures on one palette (entry 7): two faces about to kiss in a red haze
 // (8), a ramp that breaks off over a stormy sea of fog (9), a tunnel of poisoned colours (10)
 // and a bottle and glass on a bar at night (11). Each leaves the lower right dark enough for the
 // near-white word that the scene writes there; colour 255 is the word's.
@@ -11,66 +11,60 @@ namespace {
 
 constexpr int kW = 320, kH = 200;
 
-// Shades a height field lit from the upper left; heights in 16.16, one per pixel.
-int32_t Lighting(const std::vector<int32_t>& height, int x, int y, int32_t steep) {
-    auto h = [&](int px, int py) {
-        px = Clamp(px, 0, kW - 1), py = Clamp(py, 0, kH - 1);
-        return int64_t{height[py * kW + px]};
-    };
-    int64_t gx = (h(x + 1, y) - h(x - 1, y)) * steep >> 16;
-    int64_t gy = (h(x, y + 1) - h(x, y - 1)) * steep >> 16;
-    int64_t len = Isqrt(gx * gx + gy * gy + int64_t{kOne} * kOne);
-    // Light from (-0.55, -0.45, 0.70).
-    int64_t dot = (-gx * -36000 + -gy * -29500 + int64_t{kOne} * 45900) / len;
-    return Clamp(static_cast<int32_t>(dot), 0, kOne);
+// The front edge of a face seen from the side, looking right: x in 1/256 pixels at row y,
+// through the brow, nose, lips and chin, smoothed by a Catmull-Rom curve through the points.
+int32_t Profile(int y) {
+    static const int kPoints[][2] = {{0, 100},   {25, 120},  {45, 130},  {62, 135},  {72, 128},
+                                     {82, 134},  {98, 150},  {104, 146}, {108, 137}, {116, 146},
+                                     {121, 140}, {127, 147}, {136, 132}, {146, 141}, {156, 127},
+                                     {162, 112}, {200, 108}, {220, 108}};
+    const int n = sizeof kPoints / sizeof kPoints[0];
+    int i = 1;
+    while (i < n - 2 && kPoints[i + 1][0] <= y) ++i;
+    int y1 = kPoints[i][0], y2 = kPoints[i + 1][0];
+    int64_t t = Clamp(static_cast<int32_t>(int64_t{y - y1} * kOne / (y2 - y1)), 0, kOne);
+    int64_t p0 = kPoints[i - 1][1] * 256, p1 = kPoints[i][1] * 256, p2 = kPoints[i + 1][1] * 256,
+            p3 = kPoints[i + 2][1] * 256;
+    int64_t t2 = t * t >> 16, t3 = t2 * t >> 16;
+    int64_t v = (2 * p1 * kOne + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t2 +
+                 (3 * p1 - p0 - 3 * p2 + p3) * t3) /
+                (2 * kOne);
+    return static_cast<int32_t>(120 * 256 + (v - 120 * 256) * 3 / 2);  // features made bolder
 }
 
-// A soft hump of height 1 at its centre, reaching out about r (x is 1.2 times as far).
-int32_t Hump(int x, int y, int cx, int cy, int rx, int ry) {
-    int64_t dx = int64_t{x - cx} * kOne / rx, dy = int64_t{y - cy} * kOne / ry;
-    int64_t t = (dx * dx + dy * dy) >> 16;
-    int64_t d = kOne + t;
-    return static_cast<int32_t>((int64_t{kOne} << 32) / (d * d));
-}
-
-Canvas PaintSkin() {
+// Two faces in profile about to kiss, black against a red haze, their edges burning.
+Canvas PaintLovers() {
     Canvas c = MakeCanvas(kW, kH, true);
-    struct Curve {
-        int cx, cy, rx, ry, weight;
-    };
-    // A body lying on its side, seen close: thigh, hip, waist, ribs, shoulder.
-    const Curve curves[] = {{40, 150, 90, 34, 70},   {128, 118, 76, 46, 100},
-                            {190, 134, 40, 30, -18}, {228, 112, 60, 38, 70},
-                            {292, 90, 40, 30, 60},   {160, 210, 220, 60, 90}};
-    std::vector<int32_t> height(kW * kH);
+    const int shift = -7 * 256;  // leaves the noses a few pixels apart
     for (int y = 0; y < kH; ++y) {
+        int32_t left_edge = Profile(y) + shift;
+        int32_t right_edge = kW * 256 - Profile(y + 4) - shift + 2 * 256;  // a little lower
         for (int x = 0; x < kW; ++x) {
-            int64_t hsum = 0;
-            for (const Curve& k : curves)
-                hsum += int64_t{Hump(x, y, k.cx, k.cy, k.rx, k.ry)} * k.weight / 100;
-            height[y * kW + x] = static_cast<int32_t>(hsum);
+            int64_t dx = (x - 160) * 5 / 6, dy = y - 112;
+            int32_t glow =
+                Clamp(static_cast<int32_t>(kOne - Isqrt(dx * dx + dy * dy) * kOne / 150), 0, kOne);
+            int32_t smoke = Fbm(int64_t{x} * kOne / 60, int64_t{y} * kOne / 40, 5, 57);
+            Rgb p = Mix({8, 0, 4}, {200, 30, 40}, Mul(glow, glow));
+            p = Mix(p, {255, 120, 90}, Mul(Mul(glow, glow), Smooth(kOne / 2, kOne, smoke)) / 2);
+            p = Scale(p, kOne * 7 / 10 + smoke * 3 / 10 / 1);
+            int32_t px = x * 256 + 128;
+            int32_t in_left = left_edge - px, in_right = px - right_edge;  // > 0 inside
+            int32_t inside = std::max(in_left, in_right);
+            if (inside > -256) {
+                // The silhouettes: near black, hair darker still, a hot rim where the light
+                // from between them grazes their edges.
+                int32_t depth = inside / 256;
+                int32_t rim = Clamp(kOne - depth * kOne / 5, 0, kOne);
+                rim = Mul(rim, Clamp(glow * 2, 0, kOne));
+                int32_t hair =
+                    y < 60 ? Fbm(int64_t{x} * kOne / 3, int64_t{y} * kOne / 18, 3, 58) / 5 : 0;
+                Rgb body = Mix({16, 2, 8}, {40, 6, 14}, hair + Mul(glow, kOne / 4));
+                body = Mix(body, {255, 150, 110}, Mul(rim, kOne * 85 / 100));
+                p = Mix(p, body, Cover(-inside));
+            }
+            At(c, x, y) = p;
         }
     }
-    const Stop skin[] = {{0, {22, 2, 10}},
-                         {kOne * 30 / 100, {96, 14, 30}},
-                         {kOne * 65 / 100, {196, 84, 86}},
-                         {kOne * 90 / 100, {244, 170, 150}},
-                         {kOne, {255, 226, 210}}};
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            int32_t h = height[y * kW + x];
-            int32_t body = Smooth(kOne * 30 / 100, kOne * 40 / 100, h);
-            int32_t lit = Lighting(height, x, y, 24 * kOne);
-            lit = Mul(lit, lit);
-            Rgb skin_colour = Ramp(skin, Mul(lit, kOne * 95 / 100) + h / 40);
-            // A red dark behind, with a few out-of-focus lights.
-            Rgb dark = Mix({10, 0, 6}, {50, 4, 18}, Clamp((kH - y) * kOne / kH, 0, kOne));
-            At(c, x, y) = Mix(dark, skin_colour, body);
-        }
-    }
-    const int lights[][3] = {{40, 30, 14}, {84, 52, 9}, {250, 24, 18}, {300, 40, 10}, {180, 18, 7}};
-    for (const auto& l : lights) Glow(c, l[0], l[1], l[2] * 2, {50, 8, 14});
-    for (const auto& l : lights) Disc(c, l[0] * 256, l[1] * 256, l[2] * 256 / 2, {110, 30, 40});
     Vignette(c, kOne * 7 / 10);
     Grain(c, 3, 8);
     return c;
@@ -295,7 +289,7 @@ Canvas PaintBar() {
 }  // namespace
 
 void PaintAppetites(EntryTable& entry) {
-    Canvas skin = PaintSkin(), ramp = PaintRamp(), poison = PaintPoison(), bar = PaintBar();
+    Canvas skin = PaintLovers(), ramp = PaintRamp(), poison = PaintPoison(), bar = PaintBar();
     uint8_t palette[768] = {};
     std::vector<int> slots =
         ChooseSharedColours({&skin, &ramp, &poison, &bar}, Slots(1, 254), 48, palette);
