@@ -44,7 +44,8 @@ Canvas PaintLovers() {
             int32_t glow =
                 Clamp(static_cast<int32_t>(kOne - Isqrt(dx * dx + dy * dy) * kOne / 150), 0, kOne);
             int32_t smoke = Fbm(int64_t{x} * kOne / 60, int64_t{y} * kOne / 40, 5, 57);
-            Rgb p = Mix({8, 0, 4}, {200, 30, 40}, Mul(glow, glow));
+            Rgb p =
+                Mix(Mix({20, 6, 36}, {8, 0, 4}, Smooth(0, kH, y)), {200, 30, 40}, Mul(glow, glow));
             p = Mix(p, {255, 120, 90}, Mul(Mul(glow, glow), Smooth(kOne / 2, kOne, smoke)) / 2);
             p = Scale(p, kOne * 7 / 10 + smoke * 3 / 10 / 1);
             int32_t px = x * 256 + 128;
@@ -292,7 +293,7 @@ void PaintAppetites(EntryTable& entry) {
     Canvas skin = PaintLovers(), ramp = PaintRamp(), poison = PaintPoison(), bar = PaintBar();
     uint8_t palette[768] = {};
     std::vector<int> slots =
-        ChooseSharedColours({&skin, &ramp, &poison, &bar}, Slots(1, 254), 48, palette);
+        ChooseSharedColours({&skin, &ramp, &poison, &bar}, Slots(1, 254), 56, palette);
     SetColour(palette, 255, 60, 60, 60);  // the words
     entry[7] = Bytes(palette, palette + 768);
     entry[8] = PictureBytes(kW, kH, Quantize(skin, palette, slots, 5));
