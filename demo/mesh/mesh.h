@@ -106,3 +106,6 @@ void SetMeshModel(const MeshVertex* vertices, const MeshFace* faces, uint32_t ve
 void SetMeshPose(const MeshPose& record);
 // Draws the current model in the current pose into the back buffer.
 void RenderMesh();
+
+// Puts the renderer's program-wide state back as at load: no model, no storage, a zero pose.
+void RestoreMeshRendererState();

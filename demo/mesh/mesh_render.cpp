@@ -63,8 +63,9 @@ void Project(const MeshRendererState& m) {
             continue;
         }
         uint8_t visible = 1;
-        const int32_t sx = DivTrunc(ToFixed(-w.x), d) + 160;
-        const int32_t sy = DivTrunc(ToFixed(-w.y), d) + 100;
+        // d is above 65536 here, so the 32-bit quotient truncated toward zero always exists.
+        const int32_t sx = ToFixed(-w.x) / d + 160;
+        const int32_t sy = ToFixed(-w.y) / d + 100;
         uint32_t shade = static_cast<uint32_t>(-w.z) >> 7;
         if (shade >= kShadeLevels) {
             shade = kShadeLevels - 1;

@@ -170,3 +170,8 @@ void SetMeshModel(const MeshVertex* vertices, const MeshFace* faces, uint32_t ve
 void UseBuiltInModel() {
     SetMeshModel(BuiltInVertices, BuiltInFaces, kBuiltInVertexCount, kBuiltInFaceCount);
 }
+
+void RestoreMeshRendererState() {
+    MeshRenderer = {};
+    ShadeFrame = nullptr;
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx/toolkit_state.h"
+#include "mesh/mesh.h"
 #include "runtime/player.h"
 #include "runtime/video.h"
 
@@ -11,4 +12,5 @@ void RestoreLoadState() {
     PlayerPresent = false;
     std::memset(&FadeState, 0, sizeof FadeState);
     RestoreToolkitState();
+    RestoreMeshRendererState();
 }
