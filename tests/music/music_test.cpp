@@ -63,7 +63,8 @@ double BandPower(const std::vector<float>& pcm, int rate, double lo, double hi) 
     }
     double total = 0;
     int frames = 0;
-    for (size_t at = 0; at + n <= pcm.size(); at += n) {
+    // Every third frame is plenty for an average over three minutes.
+    for (size_t at = 0; at + n <= pcm.size(); at += 3 * n) {
         std::vector<std::complex<double>> a(n);
         for (int i = 0; i < n; ++i) a[i] = pcm[at + i] * window[i];
         // Iterative radix-2 FFT.

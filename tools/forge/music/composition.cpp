@@ -399,9 +399,24 @@ void PlaceNote(Score& score, int channel, int32_t tick, int midi, uint8_t instru
     }
 }
 
+// The bass's key for a chord root: D2 .. C#3.
 int BassKey(int root) {
     return 38 + (root - D + 12) % 12;
-}  // D2 .. C#3
+}
+
+// The notes of D minor. A bass interval that leaves them moves a semitone up, or else down:
+// over B flat the seventh becomes A, over A it stays G.
+bool InKey(int pc) {
+    static const bool kScale[12] = {true,  false, true,  false, true, true,
+                                    false, true,  false, true,  true, false};
+    return kScale[((pc % 12) + 12) % 12];
+}
+
+int BassInterval(int root, int interval) {
+    if (interval == 0 || interval == 12 || InKey(root + interval)) return interval;
+    if (InKey(root + interval + 1)) return interval + 1;
+    return interval - 1;
+}
 
 // Three pad voices near the previous ones, each within G3 .. D5.
 std::array<int, 3> VoiceChord(const Chord& chord, const std::array<int, 3>& previous) {
@@ -553,7 +568,8 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, Position& 
             int b = (*s.bass)[step];
             if (i == 0 && b == kHold) b = 0;
             if (b >= 0) {
-                SetNote(row.cells[kChBass], BassKey(chord.root) + b, kInsBass, scaled(bass_volume));
+                SetNote(row.cells[kChBass], BassKey(chord.root) + BassInterval(chord.root, b),
+                        kInsBass, scaled(bass_volume));
             } else if (b == kCut) {
                 row.cells[kChBass].note = kNoteOff;
             } else if (s.flags & (kFadeIn | kFadeOut)) {
