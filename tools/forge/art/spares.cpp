@@ -11,8 +11,8 @@ Canvas PaintAurora(int w, int h) {
     const int horizon = h * 66 / 100;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            int64_t u = int64_t{x} * 320 / w, v = int64_t{y} * 200 / h;  // as if 320 x 200
-            int sy = y < horizon ? y : 2 * horizon - y;                  // the lake mirrors the sky
+            int64_t u = int64_t{x} * 320 / w;  // as if 320 x 200
+            int sy = y;
             int64_t sv = int64_t{sy} * 200 / h;
             Rgb p = Mix({2, 4, 14}, {16, 30, 48},
                         Clamp(static_cast<int32_t>(sv * kOne / 132), 0, kOne));
@@ -30,23 +30,28 @@ Canvas PaintAurora(int w, int h) {
                              curtain * 7 / 10));
             uint32_t star = Hash(x, sy, 103);
             if (star % 131 == 0) p = Add(p, {120, 120, 130});
-            if (y >= horizon) {
-                int32_t ripple = Noise(u * kOne / 20, v * kOne, 104);
-                p = Scale(p, kOne / 2 + ripple / 4);
-            }
             At(c, x, y) = p;
         }
     }
-    // Snow mountains along the horizon.
+    // Snow mountains along the horizon, lit green by the sky.
     for (int x = 0; x < w; ++x) {
         int64_t u = int64_t{x} * 320 / w;
-        int top =
-            horizon - static_cast<int>((Ridged(u * kOne / 60, 0, 5, 105) * int64_t{h} / 3) >> 16);
-        for (int y = top; y <= horizon; ++y) {
-            int32_t snow = kOne - Smooth(top, top + h / 16, y);
-            At(c, x, y) = Mix(
-                {8, 12, 22}, {150, 170, 190},
-                Mul(snow, kOne * 6 / 10) + Ridged(u * kOne / 8, int64_t{y} * kOne / 6, 3, 106) / 8);
+        int32_t ridge = Ridged(u * kOne / 70, 0, 5, 105);
+        int top = horizon - h / 14 - static_cast<int>((Mul(ridge, ridge) * int64_t{h} / 3) >> 16);
+        for (int y = top; y < horizon; ++y) {
+            int32_t snow = kOne - Smooth(top, top + h / 8, y);
+            int32_t rock = Ridged(u * kOne / 8, int64_t{y} * 200 / h * kOne / 6, 3, 106);
+            Rgb p = Mix({10, 16, 26}, {120, 170, 170}, Mul(snow, kOne * 7 / 10) + rock / 6);
+            At(c, x, y) = p;
+        }
+    }
+    // The still lake mirrors everything above it, darker and broken by faint ripples.
+    for (int y = horizon; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int32_t ripple =
+                Noise(int64_t{x} * 320 / w * kOne / 20, int64_t{y} * 200 / h * kOne, 104);
+            int sx = Clamp(x + (ripple >> 14) - 2, 0, w - 1);
+            At(c, x, y) = Scale(At(c, sx, 2 * horizon - y - 1), kOne / 3 + ripple / 4);
         }
     }
     return c;
