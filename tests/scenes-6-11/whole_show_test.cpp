@@ -13,7 +13,7 @@
 #include "platform/virtual/virtual_machine.h"
 #include "runtime/video.h"
 #include "runtime/volume_directory.h"
-#include "scenes/scene_texts.h"
+#include "scene_captions.h"
 #include "viewer.h"
 
 namespace {
@@ -21,70 +21,7 @@ namespace {
 constexpr uint8_t kGrey = 250;  // captions of scenes 6, 10 and 11
 constexpr uint8_t kRed = 255;   // captions of scene 8
 constexpr int64_t kWaitBeforeEsc = 60 * kTicksPerSecond;
-
-struct Caption {
-    const char* text;
-    int32_t x;
-};
-
-// The captions a viewer can see at once in each phase, by scene.
-using CaptionSet = std::vector<Caption>;
-
-const std::vector<CaptionSet> kScene6Captions = {
-    {{"NOTHING ELSE", 40}},
-    {{"YOUR STRANGE", 55}, {"REALITY", 100}},
-    {{"SO DONT PANIC", 23}},
-};
-const std::vector<int32_t> kScene6Ends = {3840, 4100, 4500};
-
-const std::vector<CaptionSet> kScene8Captions = {
-    {{"WHATS UP", 160}},
-    {{Scene8LineA, 100}, {Scene8LineB, 210}},
-    {{"YOU MUST", 160}},
-    {{"DIE", 270}},
-};
-const std::vector<int32_t> kScene8Ends = {7670, 7920, 8190, 8420};
-const int kScene8Entries[] = {27, 28, 12, 29};
-
-std::vector<CaptionSet> Scene10Captions() {
-    std::vector<CaptionSet> sets = {
-        {{"DONT BE AFRAID", 27}}, {{"SHOW YOUR FACE", 23}}, {{"SAY HELLO", 70}}};
-    for (const char* name : Scene10Greetings) sets.push_back({{name, 30}});
-    return sets;
-}
-std::vector<int32_t> Scene10Ends() {
-    std::vector<int32_t> ends = {9100, 9200, 9300};
-    for (int i = 1; i <= kGreetingCount; ++i) ends.push_back(9300 + 70 * i);
-    return ends;
-}
-
-// Which caption set of a scene the frame shows in the given colour: its index, -1 for no
-// caption ink at all, -2 for ink that matches none of them.
-// Up to `below` rows of each column may be missing: ink that the jitter pushed below row 199
-// into the back buffer's margin.
-int RecognisedCaption(const uint8_t* memory, uint8_t colour, const std::vector<ColumnProfile>& sets,
-                      int below = 0) {
-    ColumnProfile seen = ColourColumns(memory, colour);
-    if (std::all_of(seen.begin(), seen.end(), [](int n) { return n == 0; })) return -1;
-    for (size_t i = 0; i < sets.size(); ++i) {
-        bool match = true;
-        for (int c = 0; c < 320 && match; ++c) {
-            match = seen[c] <= sets[i][c] && seen[c] >= sets[i][c] - below;
-        }
-        if (match) return static_cast<int>(i);
-    }
-    return -2;
-}
-
-std::vector<ColumnProfile> Profiles(const std::vector<CaptionSet>& sets) {
-    std::vector<ColumnProfile> profiles;
-    for (const CaptionSet& set : sets) {
-        ColumnProfile p{};
-        for (const Caption& c : set) AddCaptionColumns(p, c.text, c.x);
-        profiles.push_back(p);
-    }
-    return profiles;
-}
+const int kScene8Entries[] = {27, 28, 12, 29};  // the pictures of its four parts
 
 // Every 4 x 4 cell one colour apart from caption ink, and that colour one of the four pixels of
 // the cell's top row in the picture.
@@ -171,12 +108,10 @@ const Show& WatchedShow() {
     static Show* show = [] {
         auto* s = new Show;
         s->volume = ReadFileBytes(std::string(SHOW_DIR) + "/morkanth.vol");
-        const std::vector<ColumnProfile> scene6 = Profiles(kScene6Captions);
-        const std::vector<ColumnProfile> scene8 = Profiles(kScene8Captions);
+        const std::vector<ColumnProfile> scene6 = Profiles(Scene6Captions());
+        const std::vector<ColumnProfile> scene8 = Profiles(Scene8Captions());
         const std::vector<ColumnProfile> scene10 = Profiles(Scene10Captions());
-        CaptionSet credits = {
-            {Scene11Credits[0], 10}, {Scene11Credits[1], 10}, {Scene11Credits[2], 130}};
-        const std::vector<ColumnProfile> scene11 = Profiles({credits});
+        const std::vector<ColumnProfile> scene11 = Profiles(Scene11Captions());
         Bytes pictures8[4];
         for (int k = 0; k < 4; ++k) pictures8[k] = MainEntry(s->volume, kScene8Entries[k]);
         Bytes picture31 = MainEntry(s->volume, 31), picture32 = MainEntry(s->volume, 32);
@@ -316,7 +251,7 @@ TEST(WholeShow, WhatTheViewerSeesFromScene6ToTheWaitForEsc) {
         std::vector<const Note*> frames = FramesOf(show, 6);
         ASSERT_FALSE(frames.empty());
         // 29 fade frames are 21 units.
-        ExpectPhasesInOrder(frames, kScene6Ends, frames.front()->clock, 2 + 21);
+        ExpectPhasesInOrder(frames, Scene6Ends(), frames.front()->clock, 2 + 21);
         // The fade: the scene palette, then 1/30 .. 28/30 of the way, one frame each, then black.
         size_t fade = 0;
         while (fade < frames.size() && frames[fade]->clock < 4500) ++fade;
@@ -360,7 +295,7 @@ TEST(WholeShow, WhatTheViewerSeesFromScene6ToTheWaitForEsc) {
             EXPECT_LE(flashes[k].first, kPartStarts[k] + 2) << "flash " << k + 1;
         }
         // The two white refreshes come between a part's end and the next caption.
-        ExpectPhasesInOrder(frames, kScene8Ends, frames.front()->clock, 2, 3);
+        ExpectPhasesInOrder(frames, Scene8Ends(), frames.front()->clock, 2, 3);
         int fewest_moved = 200, most_moved = 0;
         for (const Note* n : frames) {
             if (n->caption < 0) continue;

@@ -1,0 +1,32 @@
+// The captions that a viewer sees in each phase of the last scenes, where their pens start, and
+// how to tell from a frame which of them it shows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "viewer.h"
+
+struct Caption {
+    const char* text;
+    int32_t x;
+};
+// The lines a viewer sees at once.
+using CaptionSet = std::vector<Caption>;
+
+// By scene: one set per phase, in order, and the clock positions at which the phases end.
+std::vector<CaptionSet> Scene6Captions();
+std::vector<int32_t> Scene6Ends();
+std::vector<CaptionSet> Scene8Captions();
+std::vector<int32_t> Scene8Ends();
+std::vector<CaptionSet> Scene10Captions();
+std::vector<int32_t> Scene10Ends();
+std::vector<CaptionSet> Scene11Captions();  // one set: the three credit lines
+
+std::vector<ColumnProfile> Profiles(const std::vector<CaptionSet>& sets);
+
+// Which set the frame shows in the given colour: its index, -1 for no ink of that colour at all,
+// -2 for ink that matches none of them. Up to `below` rows of each column may be missing: ink
+// that the jitter pushed below row 199 into the back buffer's margin.
+int RecognisedCaption(const uint8_t* memory, uint8_t colour, const std::vector<ColumnProfile>& sets,
+                      int below = 0);
