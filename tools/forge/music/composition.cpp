@@ -166,6 +166,11 @@ const char kLeadFlightHigh[] =
 const char kLeadQuestion[] = "G4:8 A#4:4 D5:4 | A4:12 F4:4 | G4:6 A#4:2 D#5:8 | C#5:8 E5:8";
 const char kLeadDark[] =
     "D5:3 D5:3 F5:2 A5:8 | A#5:6 A5:2 F5:8 | G5:3 G5:3 D#5:2 A#4:8 | C#5:8 E5:4 A4:4";
+// One-bar riffs, one for each picture of the appetites.
+const char kRiffSex[] = "D5:2 r:1 D5:1 F5:2 A5:2 r:2 G5:2 F5:2 E5:2";
+const char kRiffRamp[] = "D5:2 r:1 D5:1 F5:2 A#5:2 r:2 A5:2 F5:2 D5:2";
+const char kRiffDrugs[] = "D5:2 r:1 D5:1 G5:2 A#5:2 r:2 A5:2 G5:2 F5:2";
+const char kRiffAlcohol[] = "C#5:2 r:1 C#5:1 E5:2 A5:2 r:2 G5:2 E5:2 C#5:2";
 const char kLeadCredits[] =
     "A5:12 G5:4 | F5:8 E5:8 | E5:12 D5:4 | C5:8 G5:8 | F5:12 E5:4 | D5:8 A4:8 | D5:12 C5:4 | "
     "D5:16";
@@ -253,10 +258,10 @@ const Section kSections[] = {
     {1518, &kFlight,  kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 24, kLeadFlight, 42, kEcho},
     {1950, &kFlight,  nullptr,     nullptr,        nullptr,     &kBassWhole, 28, nullptr, 0, kFadeOut | kChoir | kContinue},
     // Scene 4: four pictures, one chord each, a flash between them.
-    {2020, &kSex,     kKickFour,   kSnareBack,     kHatOpen,    &kBassPulse, 26, nullptr, 0, kArp},
-    {2300, &kRamp,    kKickFour,   kSnareBack,     kHatOpen,    &kBassPulse, 26, nullptr, 0, kArp | kContinue},
-    {2550, &kDrugs,   kKickFour,   kSnareBackGhost,kHatOpen,    &kBassDrive, 26, nullptr, 0, kArp | kHighArp | kContinue},
-    {2810, &kAlcohol, kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  26, nullptr, 0, kArp | kHighArp | kFill | kContinue},
+    {2020, &kSex,     kKickFour,   kSnareBack,     kHatOpen,    &kBassPulse, 26, kRiffSex, 34, kArp},
+    {2300, &kRamp,    kKickFour,   kSnareBack,     kHatOpen,    &kBassPulse, 26, kRiffRamp, 34, kArp | kContinue},
+    {2550, &kDrugs,   kKickFour,   kSnareBackGhost,kHatOpen,    &kBassDrive, 26, kRiffDrugs, 36, kArp | kHighArp | kContinue},
+    {2810, &kAlcohol, kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  26, kRiffAlcohol, 38, kArp | kHighArp | kFill | kContinue},
     // Scene 5: the collage that fades by itself and its question.
     {3075, &kQuestion,kKickHalf,   kSnareHalf,     kHatEight,   &kBassHalf,  28, kLeadQuestion, 44, kChoir | kEcho},
     // Scene 6: the swarm and its three captions, then black.
@@ -276,7 +281,7 @@ const Section kSections[] = {
     {7920, &kDark,    kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  26, kLeadDark, 44, kChoir | kEcho | kContinue},
     {8190, &kDark,    kKickHalf,   kSnareHalf,     nullptr,     &kBassWhole, 30, nullptr, 0, kChoir | kFadeOut | kContinue},
     // Scene 9: the swarm again, drums and bass.
-    {8420, &kGroove,  kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  0, nullptr, 0, kFill},
+    {8420, &kGroove,  kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  0, nullptr, 0, kFill | kArp | kHighArp},
     // Scene 10: mosaic messages, then the greetings.
     {8960, &kMosaic,  kKickHalf,   nullptr,        kHatOff,     &kBassHalf,  26, nullptr, 0, kArp},
     {9300, &kGreetings,kKickBroken,kSnareBack,     kHatEight,   &kBassPulse, 24, nullptr, 0, kArp | kHighArp | kContinue},
@@ -501,7 +506,13 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, Position& 
     // melody at the next one, the progression's first chord at once but counted from the last.
     const int bar_floor = offset - offset % kStepsPerBar;
     const int bar_ceiling = offset % kStepsPerBar == 0 ? offset : bar_floor + kStepsPerBar;
-    if (!(s.flags & kContinue) || s.lead != position.lead) position.lead_start = bar_ceiling;
+    std::vector<MelodyStep> melody;
+    if (s.lead != nullptr) melody = ParseMelody(s.lead);
+    // A one-bar riff joins the bar where it stands; a longer melody waits for the next bar.
+    const bool riff = !melody.empty() && melody.size() <= kStepsPerBar;
+    if (!(s.flags & kContinue) || s.lead != position.lead) {
+        position.lead_start = riff ? bar_floor : bar_ceiling;
+    }
     if (!(s.flags & kContinue) || s.harmony != position.harmony) {
         position.harmony_start = bar_floor;
     }
@@ -511,8 +522,6 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, Position& 
     const int harmony_start = position.harmony_start;
     const Progression& harmony = *s.harmony;
     const int chord_rows = kStepsPerBar * harmony.bars_per_chord;
-    std::vector<MelodyStep> melody;
-    if (s.lead != nullptr) melody = ParseMelody(s.lead);
     const int fill_rows = (s.flags & kFill) ? std::min(8, count) : 0;
     const uint8_t pad_instrument = (s.flags & kChoir) ? kInsChoir : kInsPad;
     const bool drums = s.kick != nullptr;
