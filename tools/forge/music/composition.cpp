@@ -615,23 +615,22 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, Position& 
         if (!melody.empty()) {
             const int length = static_cast<int>(melody.size());
             const int li = mi - lead_start;  // row of the melody
-            const MelodyStep& m = melody[std::max(li, 0) % length];
+            auto at = [&](int j) { return melody[((j % length) + length) % length].note; };
+            // How long the present note (or rest) has been held, and what it is.
+            int since = 0;
+            while (li >= 0 && since < length && at(li - since) == kHold) ++since;
+            const int origin = li >= 0 ? at(li - since) : kCut;
             S3mCell& cell = row.cells[kChLead];
             if (li < 0) {
                 if (i == 0) cell.note = kNoteOff;
-            } else if (m.note >= 0 || ((i == 0 || li == 0) && m.note == kHold)) {
-                int key = m.note;
-                for (int j = li; key < 0; --j) key = melody[((j % length) + length) % length].note;
-                SetNote(cell, key, kInsLead, scaled(s.lead_volume));
-            } else if (m.note == kCut) {
-                cell.note = kNoteOff;
-            } else {
-                int since = 0;
-                for (int j = li;
-                     since < length && melody[((j % length) + length) % length].note == kHold;
-                     --j) {
-                    ++since;
+            } else if (since == 0 || i == 0 || li == 0) {
+                // A note starts here, or the section comes in on one already sounding.
+                if (origin >= 0) {
+                    SetNote(cell, origin, kInsLead, scaled(s.lead_volume));
+                } else {
+                    cell.note = kNoteOff;
                 }
+            } else if (origin >= 0) {
                 if (since >= 2) {
                     cell.command = kCmdVibrato;
                     cell.info = 0x43;
