@@ -20,7 +20,8 @@ const char kUsage[] =
     "average share of the screen painted by faces, the least painted frame and the longest run\n"
     "of frames below 20 %. strip writes one frame of every FRAMES (default 70, about a second)\n"
     "of each flight (or only of the scene named) into OUT.png, N times its size (default 1), C\n"
-    "frames a row (default 8), labelled by scene and clock.\n";
+    "frames a row (default 8), labelled by scene and clock; only frames whose clock lies in\n"
+    "[U, U) when --from or --to are given.\n";
 
 bool ParseCount(const char* text, int low, int high, int& value) {
     const char* end = text + std::strlen(text);
@@ -60,16 +61,15 @@ int Coverage() {
 
 int Strip(int argc, char** argv) {
     std::string out;
-    int every = 70, scale = 1, columns = 8, only = 0;
+    int every = 70, scale = 1, columns = 8, only = 0, from = 0, to = 100000;
     struct Option {
         const char* name;
         int* value;
         int high;
     };
-    const Option options[] = {{"--every", &every, 100000},
-                              {"--scale", &scale, 8},
-                              {"--columns", &columns, 64},
-                              {"--scene", &only, 7}};
+    const Option options[] = {{"--every", &every, 100000}, {"--scale", &scale, 8},
+                              {"--columns", &columns, 64}, {"--scene", &only, 7},
+                              {"--from", &from, 100000},   {"--to", &to, 100000}};
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const Option* option = nullptr;
@@ -105,7 +105,7 @@ int Strip(int argc, char** argv) {
     if (!RunFlights(
             ".",
             [&](const VirtualFrame& v, const FlightFrame& f) {
-                if (only != 0 && f.scene != only) return;
+                if ((only != 0 && f.scene != only) || f.clock < from || f.clock >= to) return;
                 if (seen[f.scene]++ % every != 0) return;
                 SheetFrame& s = frames.emplace_back();
                 std::memcpy(s.memory, v.memory, sizeof s.memory);

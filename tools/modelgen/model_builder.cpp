@@ -128,11 +128,11 @@ void Ramp(Builder& b, const int32_t (&xs)[N]) {
         [](int, int) { return kStepStone; });
 }
 
-// The step up from the nave to an aisle along x, for z from z0 to z1.
+// The step up from the nave to an aisle along x, for z from z0 to z1, in lengths of 200.
 void Riser(Builder& b, int32_t x, int32_t z0, int32_t z1) {
-    b.Grid((z1 - z0) / 100, 1,
+    b.Grid((z1 - z0) / 200, 1,
            [&](int i, int j) {
-               return BuiltVertex{x, j == 0 ? kAisleFloor : kNaveFloor, z0 + 100 * i};
+               return BuiltVertex{x, j == 0 ? kAisleFloor : kNaveFloor, z0 + 200 * i};
            },
            [&](int i, int) {
                return kStripFirst + static_cast<uint32_t>((z0 / 100 + i) % 3 + 3) % 3;
@@ -147,7 +147,8 @@ void RampSide(Builder& b, int32_t x) {
     }
 }
 
-// An outer wall: a band of stone blocks from the aisle floor to y = 150, tall arches above.
+// An outer wall: a band of stone blocks from the aisle floor to y = 150, tall narrow arches
+// above.
 void SideWall(Builder& b, int32_t x) {
     constexpr int32_t kBand[] = {kBandTop, 50, -50, kAisleFloor};
     b.Grid((kSouthWall - kNorthWall) / 100, 3,
@@ -155,11 +156,24 @@ void SideWall(Builder& b, int32_t x) {
                return BuiltVertex{x, kBand[j], kNorthWall + 100 * i};
            },
            [&](int i, int j) { return Stone(x + i, j); });
-    b.Grid((kSouthWall - kNorthWall) / 300, 1,
+    b.Grid((kSouthWall - kNorthWall) / 150, 1,
            [&](int i, int j) {
-               return BuiltVertex{x, j == 0 ? kWallTop : kBandTop, kNorthWall + 300 * i};
+               return BuiltVertex{x, j == 0 ? kWallTop : kBandTop, kNorthWall + 150 * i};
            },
            [](int, int) { return kArch; });
+}
+
+// A tall panel of an end wall, three faces high, so that a viewer near it still sees some of
+// its corners.
+void Panel(Builder& b, int32_t x0, int32_t x1, int32_t z, int32_t top, int32_t bottom) {
+    const int32_t rows[] = {top, (2 * top + bottom) / 3 / 10 * 10, (top + 2 * bottom) / 3 / 10 * 10,
+                            bottom};
+    b.Grid(
+        1, 3,
+        [&](int i, int j) {
+            return BuiltVertex{i == 0 ? x0 : x1, rows[j], z};
+        },
+        [](int, int) { return kArch; });
 }
 
 // A mural of 3 x 2 faces on an end wall, between x = -790 and 110.
@@ -179,18 +193,16 @@ void NorthWall(Builder& b) {
     // Under the bridge.
     b.Quad({kLeftWall, kBridgeFloor, z}, {kNaveLeft, kBridgeFloor, z}, {kNaveLeft, kAisleFloor, z},
            {kLeftWall, kAisleFloor, z}, Stone(1, z));
-    b.Quad({kNaveLeft, kBridgeFloor, z}, {-400, kBridgeFloor, z}, {-400, kNaveFloor, z},
-           {kNaveLeft, kNaveFloor, z}, Stone(2, z));
-    b.Quad({-400, kBridgeFloor, z}, {kNaveRight, kBridgeFloor, z}, {kNaveRight, kNaveFloor, z},
-           {-400, kNaveFloor, z}, Stone(3, z));
+    for (int32_t x = kNaveLeft; x < kNaveRight; x += 200) {
+        b.Quad({x, kBridgeFloor, z}, {x + 200, kBridgeFloor, z}, {x + 200, kNaveFloor, z},
+               {x, kNaveFloor, z}, Stone(x, z));
+    }
     b.Quad({kNaveRight, kBridgeFloor, z}, {kRightWall, kBridgeFloor, z},
            {kRightWall, kAisleFloor, z}, {kNaveRight, kAisleFloor, z}, Stone(4, z));
     // Above it, the mural between two tall panels.
     Mural(b, z, kWallTop, kBridgeFloor, kNorthMural);
-    b.Quad({kLeftWall, kWallTop, z}, {-790, kWallTop, z}, {-790, kBridgeFloor, z},
-           {kLeftWall, kBridgeFloor, z}, kArch);
-    b.Quad({110, kWallTop, z}, {kRightWall, kWallTop, z}, {kRightWall, kBridgeFloor, z},
-           {110, kBridgeFloor, z}, kArch);
+    Panel(b, kLeftWall, -790, z, kWallTop, kBridgeFloor);
+    Panel(b, 110, kRightWall, z, kWallTop, kBridgeFloor);
 }
 
 void SouthWall(Builder& b) {
@@ -201,10 +213,8 @@ void SouthWall(Builder& b) {
            {-790, kNaveFloor, z}, Stone(5, z));
     b.Quad({kNaveRight, kMuralBottom, z}, {110, kMuralBottom, z}, {110, kAisleFloor, z},
            {kNaveRight, kAisleFloor, z}, Stone(6, z));
-    b.Quad({kLeftWall, kWallTop, z}, {-790, kWallTop, z}, {-790, kNaveFloor, z},
-           {kLeftWall, kNaveFloor, z}, kArch);
-    b.Quad({110, kWallTop, z}, {kRightWall, kWallTop, z}, {kRightWall, kAisleFloor, z},
-           {110, kAisleFloor, z}, kArch);
+    Panel(b, kLeftWall, -790, z, kWallTop, kNaveFloor);
+    Panel(b, 110, kRightWall, z, kWallTop, kAisleFloor);
 }
 
 // The back of a ramp's top end, seen from under the bridge.

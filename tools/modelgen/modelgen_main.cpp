@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     BuiltModel model;
     std::string error;
     if (!BuildInterior(2389, 1239, model, error)) {
+        if (describe) std::fputs(DescribeModel(model).c_str(), stdout);
         std::fprintf(stderr, "modelgen: %s\n", error.c_str());
         return 1;
     }
