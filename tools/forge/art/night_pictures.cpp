@@ -107,16 +107,24 @@ Canvas PaintStreetLamp() {
     Line(c, lamp_x - 14, lamp_y - 4, lamp_x, lamp_y - 4, 256 + 128, {6, 8, 10}, kOne);
     Glow(c, lamp_x, lamp_y, 40, {60, 80, 76});
     Disc(c, lamp_x * 256, lamp_y * 256, 4 * 256, {235, 250, 240});
-    // The figure: a long coat and a hat, alone in the light, rim-lit from above.
+    // The figure: a hat, a long coat flaring to the knees, two legs; rim-lit from the lamp above
+    // and to its left.
     const int fx = 118, feet = 152;
+    const Rgb dark = {5, 6, 8}, rim = {96, 128, 118};
     for (int y = feet - 44; y <= feet; ++y) {
-        int t = y - (feet - 44);
-        int half = t < 4 ? 7 : t < 9 ? 4 : t < 13 ? 3 : 5 + (t - 13) / 6;
-        if (t >= 40) half = (t & 1) ? 6 : 2;
-        for (int x = fx - half; x <= fx + half; ++x) {
-            Rgb p = {5, 6, 8};
-            if (y - (feet - 44) < 2 || (x == fx + half && t > 12)) p = {90, 120, 112};
-            At(c, x, y) = p;
+        for (int x = fx - 10; x <= fx + 10; ++x) {
+            int t = y - (feet - 44), dx = x - fx;
+            bool crown = t < 4 && dx >= -2 && dx <= 3;
+            bool brim = t == 4 && dx >= -6 && dx <= 6;
+            bool head = t > 4 && t < 10 && dx * dx * 4 + (t - 7) * (t - 7) * 3 < 40;
+            bool coat =
+                t >= 10 && t < 36 && std::abs(dx * 2 - 1) <= 9 + (t - 10) / 3 - (t < 13 ? 3 : 0);
+            bool legs = t >= 36 && (dx == -3 || dx == -2 || dx == 2 || dx == 3);
+            if (!(crown || brim || head || coat || legs)) continue;
+            bool edge =
+                (coat && std::abs(dx * 2 - 1) >= 8 + (t - 10) / 3 - (t < 13 ? 3 : 0) && dx < 0) ||
+                (crown && t == 0) || (brim && dx < 0) || (head && dx == -2);
+            At(c, x, y) = edge ? rim : dark;
         }
     }
     // Its reflection in the water.
