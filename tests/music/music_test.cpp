@@ -1,7 +1,9 @@
 // The soundtrack: the file's structure, what players make of it, its mix and its timing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstdio>
