@@ -18,16 +18,20 @@ struct Outcome {
     std::string err;
 };
 
-Outcome RunForge(const std::string& arguments) {
+Outcome RunProgram(const char* program, const std::string& arguments) {
     fs::path err = fs::temp_directory_path() / ("forge-err-" + std::to_string(::getpid()));
     std::string command =
-        std::string(FORGE_BIN) + " " + arguments + " 2>" + err.string() + " >/dev/null";
+        std::string(program) + " " + arguments + " 2>" + err.string() + " >/dev/null";
     int raw = std::system(command.c_str());
     std::ifstream in(err);
     Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
     fs::remove(err);
     return r;
+}
+
+Outcome RunForge(const std::string& arguments) {
+    return RunProgram(FORGE_BIN, arguments);
 }
 
 std::string Slurp(const fs::path& p) {
@@ -87,6 +91,33 @@ TEST_F(ForgeProgram, BadOptionsAndFoldersAreRefusedAndLeaveNothingBehind) {
     EXPECT_TRUE(fs::is_empty(dir_ / "a"));
     EXPECT_TRUE(fs::is_empty(dir_ / "b"));
     EXPECT_FALSE(fs::exists("/proc/self/morkanth.vol.part"));
+}
+
+TEST_F(ForgeProgram, ContactSheetDrawsTheVolumeAndRefusesOthers) {
+    ASSERT_EQ(RunForge((dir_ / "a").string()).status, 0);
+    fs::path vol = dir_ / "a" / "morkanth.vol", sheet = dir_ / "b" / "sheet.png";
+    ASSERT_EQ(RunProgram(CONTACT_BIN, vol.string() + " " + sheet.string()).status, 0);
+    EXPECT_EQ(Slurp(sheet).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    fs::remove(sheet);
+    // A volume of the wrong length, an entry that does not exist, an option it does not know.
+    std::ofstream(dir_ / "a" / "short.vol") << "too short";
+    struct Case {
+        std::string arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {(dir_ / "a" / "short.vol").string() + " " + sheet.string(),
+         "is 9 bytes, the main volume is 978913"},
+        {"--entries 34 " + vol.string() + " " + sheet.string(), "no entry 34"},
+        {"--bogus " + vol.string() + " " + sheet.string(), "unknown option --bogus"},
+        {(dir_ / "missing.vol").string() + " " + sheet.string(), "cannot open"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = RunProgram(CONTACT_BIN, c.arguments);
+        EXPECT_NE(r.status, 0) << c.arguments;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.arguments << " said: " << r.err;
+        EXPECT_FALSE(fs::exists(sheet)) << c.arguments;
+    }
 }
 
 }  // namespace

@@ -120,18 +120,18 @@ TEST_F(MainVolume, CaptionsStandOutFromThePicturesUnderThem) {
         int x0, y0, x1, y1;  // where the caption's letters fall, in picture pixels
     };
     const Under cases[] = {
-        {3, 2, {60, 60, 60}, 0, 0, 138, 132},          // the grey captions over the lone eyes
-        {5, 6, {20, 40, 40}, 40, 28, 160, 170},        // the four words of the question
-        {8, 7, {60, 60, 60}, 260, 158, 320, 190},      // the four appetites' words
+        {3, 2, {60, 60, 60}, 0, 0, 138, 132},      // the grey captions over the lone eyes
+        {5, 6, {20, 40, 40}, 40, 28, 160, 170},    // the four words of the question
+        {8, 7, {60, 60, 60}, 260, 158, 320, 190},  // the four appetites' words
         {9, 7, {60, 60, 60}, 235, 158, 320, 190},
         {10, 7, {60, 60, 60}, 230, 158, 320, 190},
         {11, 7, {60, 60, 60}, 163, 158, 320, 190},
-        {27, 30, {60, 10, 10}, 160, 158, 300, 190},    // dark red over the night pictures
+        {27, 30, {60, 10, 10}, 160, 158, 300, 190},  // dark red over the night pictures
         {28, 30, {60, 10, 10}, 100, 123, 320, 190},
         {12, 30, {60, 10, 10}, 160, 158, 300, 190},
         {29, 30, {60, 10, 10}, 270, 158, 320, 190},
-        {31, 33, {60, 60, 60}, 23, 78, 300, 110},      // the messages over the dawn
-        {32, 33, {60, 60, 60}, 30, 28, 200, 60},       // the greetings over the planet
+        {31, 33, {60, 60, 60}, 23, 78, 300, 110},  // the messages over the dawn
+        {32, 33, {60, 60, 60}, 30, 28, 200, 60},   // the greetings over the planet
     };
     for (const Under& u : cases) {
         const uint8_t* palette = Entry(u.palette);
@@ -141,7 +141,8 @@ TEST_F(MainVolume, CaptionsStandOutFromThePicturesUnderThem) {
                 int i = Entry(u.picture)[4 + y * w + x];
                 if (i == 0 && u.picture == 3) continue;  // transparent
                 int apart = 0;
-                for (int k = 0; k < 3; ++k) apart = std::max(apart, std::abs(palette[3 * i + k] - u.caption[k]));
+                for (int k = 0; k < 3; ++k)
+                    apart = std::max(apart, std::abs(palette[3 * i + k] - u.caption[k]));
                 near += apart < 14;
                 ++total;
             }

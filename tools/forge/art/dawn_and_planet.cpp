@@ -145,7 +145,7 @@ void PaintDawnAndPlanet(EntryTable& entry) {
     Canvas dawn = PaintDawn(), planet = PaintPlanet();
     uint8_t palette[768] = {};
     std::vector<int> slots =
-        ChooseSharedColours({&dawn, &planet}, Slots(1, 255, {250}), 48, palette);
+        ChooseSharedColours({&dawn, &planet}, Slots(1, 255, {250}), 96, palette);
     SetColour(palette, 250, 60, 60, 60);  // the captions and the credits
     entry[33] = Bytes(palette, palette + 768);
     entry[31] = PictureBytes(kW, kH, Quantize(dawn, palette, slots, 4));

@@ -333,7 +333,7 @@ void PaintNightPictures(EntryTable& entry) {
            graves = PaintGraves();
     uint8_t palette[768] = {};
     std::vector<int> slots =
-        ChooseSharedColours({&lamp, &city, &corridor, &graves}, Slots(1, 254), 48, palette);
+        ChooseSharedColours({&lamp, &city, &corridor, &graves}, Slots(1, 254), 60, palette);
     SetColour(palette, 255, 60, 10, 10);  // the captions' dark red
     entry[30] = Bytes(palette, palette + 768);
     entry[27] = PictureBytes(kW, kH, Quantize(lamp, palette, slots, 5));
