@@ -43,9 +43,22 @@ void Moon(Canvas& c, int cx, int cy, int r, Rgb light) {
         for (int x = cx - r * 6 / 5 - 1; x <= cx + r * 6 / 5 + 1; ++x) {
             int64_t dx = int64_t{x - cx} * 256 * 5 / 6, dy = int64_t{y - cy} * 256;
             int32_t d = static_cast<int32_t>(Isqrt(dx * dx + dy * dy));
-            int32_t maria = Fbm(int64_t{x} * kOne / 16, int64_t{y} * kOne / 13, 4, 17);
-            Rgb m = Mix(light, Scale(light, kOne * 6 / 10),
-                        Smooth(kOne * 45 / 100, kOne * 70 / 100, maria));
+            int32_t maria = Fbm(int64_t{x} * kOne / 18, int64_t{y} * kOne / 15, 5, 17);
+            Rgb m = Mix(light, Scale(light, kOne * 72 / 100),
+                        Smooth(kOne * 42 / 100, kOne * 75 / 100, maria));
+            // Craters: darker floors with a bright lip on the side facing the light.
+            for (int k = 0; k < 18; ++k) {
+                uint32_t h = Hash(k, r, 18);
+                int kx = cx + static_cast<int>(h % (2 * r)) - r;
+                int ky = cy + static_cast<int>((h >> 10) % (2 * r)) - r;
+                int kr = 1 + static_cast<int>((h >> 20) % (r / 6 + 1));
+                int64_t ex = int64_t{x - kx} * 5 / 6, ey = y - ky;
+                int64_t e2 = ex * ex + ey * ey;
+                if (e2 < int64_t{kr} * kr)
+                    m = Scale(m, kOne * 86 / 100);
+                else if (e2 < int64_t{kr + 1} * (kr + 1) && ex + ey > 0)
+                    m = Mix(m, {255, 255, 250}, kOne / 4);
+            }
             m = Scale(m, kOne - Mul(Smooth(0, r * 256, d), kOne * 35 / 100));
             Blend(c, x, y, m, Cover(d - r * 256));
         }
