@@ -147,13 +147,15 @@ void RampSide(Builder& b, int32_t x) {
     }
 }
 
-// An outer wall: a band of stone blocks from the aisle floor to y = 150, tall narrow arches
-// above.
+// An outer wall: a band of stone blocks from the aisle floor to y = 150 on a sloping plinth,
+// tall narrow arches above.
 void SideWall(Builder& b, int32_t x) {
     constexpr int32_t kBand[] = {kBandTop, 50, -50, kAisleFloor};
     b.Grid((kSouthWall - kNorthWall) / 100, 3,
            [&](int i, int j) {
-               return BuiltVertex{x, kBand[j], kNorthWall + 100 * i};
+               // The lowest row slopes: its foot stands in from the wall.
+               const int32_t foot = x > 0 ? -kPlinthBatter : kPlinthBatter;
+               return BuiltVertex{j == 3 ? x + foot : x, kBand[j], kNorthWall + 100 * i};
            },
            [&](int i, int j) { return Stone(x + i, j); });
     b.Grid((kSouthWall - kNorthWall) / 150, 1,
@@ -188,19 +190,26 @@ void Mural(Builder& b, int32_t z, int32_t top, int32_t bottom, uint32_t first_pa
         [&](int i, int j) { return first_patch + static_cast<uint32_t>(j * 3 + i); });
 }
 
+// The band over a mural, up to the top of the wall.
+void Frieze(Builder& b, int32_t z) {
+    b.Quad({-790, kWallTop, z}, {110, kWallTop, z}, {110, kMuralTop, z}, {-790, kMuralTop, z},
+           kStripFirst);
+}
+
 void NorthWall(Builder& b) {
     const int32_t z = kNorthWall;
     // Under the bridge.
     b.Quad({kLeftWall, kBridgeFloor, z}, {kNaveLeft, kBridgeFloor, z}, {kNaveLeft, kAisleFloor, z},
            {kLeftWall, kAisleFloor, z}, Stone(1, z));
-    for (int32_t x = kNaveLeft; x < kNaveRight; x += 200) {
-        b.Quad({x, kBridgeFloor, z}, {x + 200, kBridgeFloor, z}, {x + 200, kNaveFloor, z},
+    for (int32_t x = kNaveLeft; x < kNaveRight; x += 400) {
+        b.Quad({x, kBridgeFloor, z}, {x + 400, kBridgeFloor, z}, {x + 400, kNaveFloor, z},
                {x, kNaveFloor, z}, Stone(x, z));
     }
     b.Quad({kNaveRight, kBridgeFloor, z}, {kRightWall, kBridgeFloor, z},
            {kRightWall, kAisleFloor, z}, {kNaveRight, kAisleFloor, z}, Stone(4, z));
     // Above it, the mural between two tall panels.
-    Mural(b, z, kWallTop, kBridgeFloor, kNorthMural);
+    Mural(b, z, kMuralTop, kBridgeFloor, kNorthMural);
+    Frieze(b, z);
     Panel(b, kLeftWall, -790, z, kWallTop, kBridgeFloor);
     Panel(b, 110, kRightWall, z, kWallTop, kBridgeFloor);
 }
@@ -208,7 +217,8 @@ void NorthWall(Builder& b) {
 void SouthWall(Builder& b) {
     const int32_t z = kSouthWall;
     constexpr int32_t kMuralBottom = -70;
-    Mural(b, z, kWallTop, kMuralBottom, kSouthMural);
+    Mural(b, z, kMuralTop, kMuralBottom, kSouthMural);
+    Frieze(b, z);
     b.Quad({-790, kMuralBottom, z}, {kNaveRight, kMuralBottom, z}, {kNaveRight, kNaveFloor, z},
            {-790, kNaveFloor, z}, Stone(5, z));
     b.Quad({kNaveRight, kMuralBottom, z}, {110, kMuralBottom, z}, {110, kAisleFloor, z},
