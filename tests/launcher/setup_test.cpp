@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,10 @@ struct CardRun {
     std::string config;
 };
 
+void PrintTo(const CardRun& param, std::ostream* out) {
+    *out << param.name;
+}
+
 class CardRuns : public ::testing::TestWithParam<CardRun> {};
 
 TEST_P(CardRuns, PagesOptionFilePlayerAndClosingScreen) {
@@ -348,6 +353,10 @@ struct BadFolder {
     bool needs_permissions;  // root writes into read-only folders all the same
 };
 
+void PrintTo(const BadFolder& param, std::ostream* out) {
+    *out << param.name;
+}
+
 class BadOptionFile : public ::testing::TestWithParam<BadFolder> {};
 
 TEST_P(BadOptionFile, EndsAtOnceWithTheErrorAndNoClosingScreen) {
@@ -359,10 +368,12 @@ TEST_P(BadOptionFile, EndsAtOnceWithTheErrorAndNoClosingScreen) {
     Choose(session, kCardPage, 4);
     EXPECT_EQ(session.WaitForExit(), 1);
 
+    // The message is longer than a row and goes on in the second.
     Screen screen = session.Capture();
-    EXPECT_EQ(RowText(screen, 1).substr(0, std::string(bad.message).size()), bad.message);
-    EXPECT_TRUE(RowsBlank(screen, 2, 25)) << "no closing screen";
-    EXPECT_EQ(screen.cursor_row, 2);
+    std::string message = RowText(screen, 1) + RowText(screen, 2);
+    EXPECT_EQ(message.substr(0, std::string(bad.message).size()), bad.message);
+    EXPECT_TRUE(RowsBlank(screen, 3, 25)) << "no closing screen";
+    EXPECT_EQ(screen.cursor_row, 3);
     ExpectTerminalGivenBack(session, screen);
     EXPECT_FALSE(session.Exists("player_args"));
     EXPECT_EQ(session.Exists("config.kbo"), bad.config_stays);
@@ -398,6 +409,10 @@ struct MissingPlayer {
     mode_t mode;
     const char* reason;
 };
+
+void PrintTo(const MissingPlayer& param, std::ostream* out) {
+    *out << param.name;
+}
 
 class PlayerNotStarted : public ::testing::TestWithParam<MissingPlayer> {};
 
@@ -465,6 +480,10 @@ struct MenuSignal {
     const char* name;
     int signal;
 };
+
+void PrintTo(const MenuSignal& param, std::ostream* out) {
+    *out << param.name;
+}
 
 class SignalOnPage : public ::testing::TestWithParam<MenuSignal> {};
 

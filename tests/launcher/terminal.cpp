@@ -143,9 +143,13 @@ void SetupSession::Start() {
         false);
     TmuxQuietly({"set-option", "-g", "status", "off"});
     std::string after = options_.after.empty() ? "" : options_.after + "; ";
-    // The shell keeps its records beside the show folder, which a test may make read-only.
+    // The shell keeps its records beside the show folder, which a test may make read-only. It
+    // runs setup as an interactive shell does, as the terminal's foreground job, so that Ctrl-C
+    // reaches setup and what setup starts but not the shell. The trap keeps the shell going when
+    // setup ends by Ctrl-C (the shell passes that on to itself); setup starts with the signal in
+    // its default state all the same.
     std::string shell =
-        "stty -g > ../stty.before; ./setup; echo $? > ../exit.status.new; "
+        "set -m; trap : INT; stty -g > ../stty.before; ./setup; echo $? > ../exit.status.new; "
         "stty -g > ../stty.after; mv ../exit.status.new ../exit.status; " +
         after + "exec sleep 600";
     TmuxQuietly({"respawn-pane", "-k", "-t", "t", "-c", show_,
@@ -237,10 +241,12 @@ Screen SetupSession::Capture() {
 Screen SetupSession::WaitFor(const std::function<bool(const Screen&)>& ready,
                              const std::string& what) {
     // The deadline only keeps a broken run from hanging the test; nothing here is timed.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // After one wait has failed, the rest only look once, so the test ends with its message.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(gave_up_ ? 0 : 20);
     Screen screen = Capture();
     while (!ready(screen)) {
         if (std::chrono::steady_clock::now() > deadline) {
+            gave_up_ = true;
             ADD_FAILURE() << "the screen never showed " << what << "; it shows:\n" << Dump(screen);
             return screen;
         }
@@ -251,9 +257,10 @@ Screen SetupSession::WaitFor(const std::function<bool(const Screen&)>& ready,
 }
 
 void SetupSession::WaitForFile(const std::string& name) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(gave_up_ ? 0 : 20);
     while (!Exists(name)) {
         if (std::chrono::steady_clock::now() > deadline) {
+            gave_up_ = true;
             ADD_FAILURE() << name << " never appeared; the screen shows:\n" << Dump(Capture());
             return;
         }

@@ -74,4 +74,5 @@ class SetupSession {
     std::string dir_;
     std::string show_;
     std::string socket_;
+    bool gave_up_ = false;
 };
