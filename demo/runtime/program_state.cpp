@@ -6,6 +6,7 @@
 #include "mesh/mesh.h"
 #include "runtime/player.h"
 #include "runtime/video.h"
+#include "scenes/scatter_sprite.h"
 
 // Each area with state that has a value at load adds its own restore here.
 void RestoreLoadState() {
@@ -13,4 +14,5 @@ void RestoreLoadState() {
     std::memset(&FadeState, 0, sizeof FadeState);
     RestoreToolkitState();
     RestoreMeshRendererState();
+    ScatterSpriteSlot = nullptr;
 }
