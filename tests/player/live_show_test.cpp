@@ -40,7 +40,11 @@ class LiveShow : public ::testing::Test {
         std::filesystem::remove_all(dir);
     }
 
-    std::vector<std::string> Env() { return {"DISPLAY=" + display.name, "SDL_AUDIODRIVER=dummy"}; }
+    // Under the sanitizers, leak checks are left to the tests that start the player without a
+    // window: the window system's libraries that SDL loads keep blocks to the end.
+    std::vector<std::string> Env() {
+        return {"DISPLAY=" + display.name, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+    }
 
     // Presses Esc in the demo's window and holds it down until pid has ended (a scene that waits
     // for a clock position looks at the key only at its next retrace wait, which may be seconds

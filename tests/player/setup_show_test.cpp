@@ -93,8 +93,11 @@ VirtualDisplay SetupShow::display;
 
 TEST_P(SetupShow, KeysShowEscEndScreen) {
     const Choice& c = GetParam();
+    // Leak checks under the sanitizers are left to the tests without a window (the window
+    // system's libraries keep blocks to the end).
     std::string command = "cd " + dir + " && DISPLAY=" + display.name +
-                          " SDL_AUDIODRIVER=dummy ./setup; echo setup-status=$?; sleep 600";
+                          " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ./setup;"
+                          " echo setup-status=$?; sleep 600";
     Shell(tmux + "new-session -d -x 80 -y 25 '" + command + "'");
     ASSERT_TRUE(ScreenShows("Select Sound Card:", 10000)) << Screen();
     Shell(tmux + "send-keys " + c.keys);
@@ -116,8 +119,8 @@ TEST_P(SetupShow, KeysShowEscEndScreen) {
     // Esc in the window, held until the show has gone.
     std::string x = "DISPLAY=" + display.name + " xdotool ";
     Shell(x +
-        "search --sync --name '^morkanth$' windowfocus --sync mousemove --window %1 20 20 "
-        "keydown Escape > /dev/null 2>&1");
+          "search --sync --name '^morkanth$' windowfocus --sync mousemove --window %1 20 20 "
+          "keydown Escape > /dev/null 2>&1");
     for (int i = 0; i < 300 && Alive(player); ++i) SleepMs(100);
     Shell(x + "keyup Escape > /dev/null 2>&1");
     EXPECT_FALSE(Alive(player));
