@@ -83,9 +83,17 @@ Canvas PaintCliffs() {
                     // Rock: the moon (upper right) lights slopes rising to the right.
                     int32_t rock =
                         Fbm(int64_t{x} * kOne / 11, int64_t{y} * kOne / 8, 5, r.seed + 40);
-                    int32_t facing = Clamp(slope * kOne / 10 + (rock - 32768), 0, kOne);
+                    // Facets: ridged rock whose faces turned to the right catch the light,
+                    // running down and across the slope rather than straight down.
+                    auto facet = [&](int fx) {
+                        return Ridged(int64_t{fx} * kOne / 13, int64_t{y * 2 + fx} * kOne / 22, 4,
+                                      r.seed + 70);
+                    };
+                    int32_t turn = (facet(x + 1) - facet(x - 1)) * 3;
+                    int32_t facing =
+                        Clamp(slope * kOne / 14 + turn + (rock - 32768) / 2 + kOne / 4, 0, kOne);
                     int32_t lit = Mul(facing, kOne * 3 / 4) + rock / 6;
-                    lit = Mul(lit, kOne - Smooth(0, 34 + (rock >> 11), below));
+                    lit = Mul(lit, kOne - Smooth(0, 44 + (rock >> 11), below));
                     Rgb body = Mix(r.body, r.rim, Clamp(lit, 0, kOne));
                     body = Mix(body, r.mist, Smooth(30, 90, below + (rock >> 12)));
                     p = body;
