@@ -25,12 +25,14 @@ TEST(CaptionFont, EachLetterInksExactlyItsWidthAndRowsFromTheTopLeft) {
     for (const Letter& l : letters) {
         const uint8_t* mask = CaptionFont + (l.letter - 'A' + 1) * kGlyphBytes;
         int x0 = kGlyphColumns, x1 = -1, y0 = kGlyphRows, y1 = -1, ink = 0;
+        bool row_inked[kGlyphRows] = {}, column_inked[kGlyphColumns] = {};
         for (int r = 0; r < kGlyphRows; ++r)
             for (int c = 0; c < kGlyphColumns; ++c) {
                 const uint8_t b = mask[r * kGlyphColumns + c];
                 ASSERT_TRUE(b == 0 || b == 255) << l.letter;
                 if (b == 0) continue;
                 ++ink;
+                row_inked[r] = column_inked[c] = true;
                 x0 = std::min(x0, c), x1 = std::max(x1, c);
                 y0 = std::min(y0, r), y1 = std::max(y1, r);
             }
@@ -38,6 +40,9 @@ TEST(CaptionFont, EachLetterInksExactlyItsWidthAndRowsFromTheTopLeft) {
         EXPECT_EQ(y0, 0) << l.letter;
         EXPECT_EQ(x1 + 1, l.width) << l.letter;
         EXPECT_EQ(y1 + 1, l.rows) << l.letter;
+        // Every row and column of the box holds ink: the letter does not fall apart in bands.
+        for (int r = 0; r < l.rows; ++r) EXPECT_TRUE(row_inked[r]) << l.letter << " row " << r;
+        for (int c = 0; c < l.width; ++c) EXPECT_TRUE(column_inked[c]) << l.letter << " col " << c;
         // A letter, not a few specks or a filled box.
         EXPECT_GT(ink, l.width * l.rows / 8) << l.letter;
         EXPECT_LT(ink, l.width * l.rows * 2 / 3) << l.letter;
