@@ -20,7 +20,7 @@ int32_t Profile(int y) {
                                      {162, 112}, {200, 108}, {220, 108}};
     const int n = sizeof kPoints / sizeof kPoints[0];
     int i = 1;
-    while (i < n - 2 && kPoints[i + 1][0] <= y) ++i;
+    while (i < n - 3 && kPoints[i + 1][0] <= y) ++i;
     int y1 = kPoints[i][0], y2 = kPoints[i + 1][0];
     int64_t t = Clamp(static_cast<int32_t>(int64_t{y - y1} * kOne / (y2 - y1)), 0, kOne);
     int64_t p0 = kPoints[i - 1][1] * 256, p1 = kPoints[i][1] * 256, p2 = kPoints[i + 1][1] * 256,
