@@ -56,9 +56,9 @@ void RunScene2() {
     SetPalette(ScenePalette);
 
     // Phase 2: the words on top of the picture and of each other; the back buffer is not cleared.
-    CaptionColour = 255;
     for (int k = 0; k < kWordCount; ++k) {
         WaitClock(kWords[k].appears);
+        if (k == 0) CaptionColour = 255;
         ShuffleCaptionJitter();
         std::memcpy(SavedJitter[k], CaptionJitter, sizeof CaptionJitter);
         DrawCaption(kWords[k].text, kWordX, kWords[k].y, BackBuffer);
