@@ -188,15 +188,15 @@ struct ShowRun {
     VirtualResult result;
 };
 
-// Clock windows of the first four scenes whose frames are kept whole.
+// Clock windows of the first four scenes whose frames are kept whole. The first frame of every
+// scene is kept too: it shows what the scene before left.
 bool KeepMemory(int scene, int32_t clock) {
     switch (scene) {
         case 1:
             return (clock >= 95 && clock < 115) || (clock >= 300 && clock < 720) ||
                    (clock >= 1090 && clock < 1300);
         case 2:
-        case 3:
-            return true;  // scene 3's first frame shows what scene 2 left
+            return true;
         case 4:
             return clock % 8 == 0 || clock < 2030 || clock > 3070;
         default:
@@ -222,12 +222,12 @@ const ShowRun& Show() {
         };
         config.on_frame = [r](const VirtualFrame& f) {
             if (f.scene < 1) return;
+            const bool first = r->frames.empty() || r->frames.back().scene != f.scene;
             Frame kept{f.clock, f.scene, Palette(f.dac, f.dac + 768), {}};
-            if (KeepMemory(f.scene, f.clock)) kept.memory.assign(f.memory, f.memory + 64000);
-            if (f.scene == 5) r->collage.See(f);
-            // The white screen that scene 4 leaves is the first frame of scene 5.
-            if (f.scene == 5 && r->collage.frames == 1)
+            if (first || KeepMemory(f.scene, f.clock)) {
                 kept.memory.assign(f.memory, f.memory + 64000);
+            }
+            if (f.scene == 5) r->collage.See(f);
             r->frames.push_back(std::move(kept));
         };
         r->result = RunVirtualDemo(config);
@@ -488,10 +488,13 @@ TEST(ShowThroughScene5, Scene2WordsSlideLeft38FramesWhileThePictureFades37Of40) 
     }
     EXPECT_GE(frames[frames.size() - 38]->clock, 1490);
     // The scene leaves a cleared screen under the last step, 37/40 of the way to black.
-    const std::vector<const Frame*> scene3 = FramesOf(3);
-    ASSERT_FALSE(scene3.empty());
-    EXPECT_TRUE(AllZero(scene3.front()->memory));
-    EXPECT_EQ(scene3.front()->dac, FadeShows(scene, black, 40, 38));
+    const std::vector<Frame>& all = Show().frames;
+    const size_t next = static_cast<size_t>(frames.back() - all.data()) + 1;
+    ASSERT_LT(next, all.size());
+    const Frame& after = all[next];
+    ASSERT_NE(after.scene, 2);
+    EXPECT_TRUE(AllZero(after.memory));
+    EXPECT_EQ(after.dac, FadeShows(scene, black, 40, 38));
 }
 
 struct Segment {
