@@ -34,6 +34,7 @@ bool InCurses = false;
 bool Utf8 = false;
 int PendingScanCode = -1;
 volatile sig_atomic_t CaughtSignal = 0;
+struct sigaction CursesSuspend;  // curses' own handling of Ctrl-Z, kept while another program runs
 
 // Colour pairs made so far, by PC attribute byte; 0 = none yet.
 short PairOf[128];
@@ -190,7 +191,6 @@ void Reprint(bool cursor_below) {
     if (can_move) {
         if (cursor_below) {
             Put(tiparm(move_to, rows - 1, 0));
-            std::fputs("\r\n", stdout);
         } else {
             Put(tiparm(move_to, std::min(Screen.row, rows) - 1,
                        std::min(Screen.column, columns) - 1));
@@ -201,7 +201,7 @@ void Reprint(bool cursor_below) {
 }
 
 // Leaves full-screen mode. While the launcher owns the screen it is reprinted on the normal one;
-// cursor_below puts the cursor under it instead of where the PC has it.
+// cursor_below puts the cursor on its last row instead of where the PC has it.
 void GiveBackTerminal(bool cursor_below) {
     if (!InCurses) return;
     endwin();
@@ -408,10 +408,16 @@ void LeaveConsole() {
     endwin();
     InCurses = false;
     Reprint(false);
+    // Curses would take the screen back on a resume after Ctrl-Z while another program has it.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(SIGTSTP, &plain, &CursesSuspend);
 }
 
 void ReturnToConsole() {
     if (InCurses || Terminal == nullptr) return;
+    sigaction(SIGTSTP, &CursesSuspend, nullptr);
     InCurses = true;
     clearok(curscr, TRUE);
     Present();

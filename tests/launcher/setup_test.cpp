@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -176,6 +178,14 @@ bool RowsBlank(const Screen& screen, int first, int last) {
         if (!Diff(screen, row, Line{}).empty()) return false;
     }
     return true;
+}
+
+// The state letter of a process: R running, S sleeping, T stopped.
+char ProcessState(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t end = stat.rfind(')');
+    return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
 }
 
 // What every way out leaves: the terminal in the modes it had, the cursor shown, the normal
@@ -472,6 +482,25 @@ TEST(PlayerRunning, TerminationEndsPlayerAndRemovesFile) {
     EXPECT_EQ(session.WaitForExit(), 128 + SIGTERM);
     ExpectTerminalGivenBack(session, session.Capture());
     EXPECT_FALSE(session.Exists("config.kbo"));
+}
+
+// Ctrl-Z and a resume while the player runs leave the terminal to the player.
+TEST(PlayerRunning, ResumeAfterSuspendLeavesTheTerminalToThePlayer) {
+    SessionOptions options;
+    options.player =
+        "#!/bin/sh\ncp config.kbo player_config.kbo\nwhile [ ! -e ../go ]; do sleep 0.02; done\n";
+    SetupSession session(options);
+    session.Start();
+    Choose(session, kCardPage, 4);
+    session.WaitForFile("player_config.kbo");
+    pid_t setup = session.SetupPid();
+    kill(setup, SIGTSTP);
+    session.WaitForFile("../resumed");
+    session.WaitFor([&](const Screen&) { return ProcessState(setup) == 'S'; }, "setup waiting");
+    EXPECT_FALSE(session.Capture().alternate);
+    std::ofstream(session.Path("../go")) << "";
+    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_EQ(EndScreenDiff(session.Capture()), "");
 }
 
 // Ctrl-C, termination and hang-up on an option page end the launcher by that signal, with the

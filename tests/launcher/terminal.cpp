@@ -147,9 +147,11 @@ void SetupSession::Start() {
     // runs setup as an interactive shell does, as the terminal's foreground job, so that Ctrl-C
     // reaches setup and what setup starts but not the shell. The trap keeps the shell going when
     // setup ends by Ctrl-C (the shell passes that on to itself); setup starts with the signal in
-    // its default state all the same.
+    // its default state all the same. A setup stopped by Ctrl-Z is resumed at once, as fg does.
     std::string shell =
-        "set -m; trap : INT; stty -g > ../stty.before; ./setup; echo $? > ../exit.status.new; "
+        "set -m; trap : INT; stty -g > ../stty.before; ./setup; status=$?; "
+        "while [ $status -eq 148 ]; do echo >> ../resumed; fg > /dev/null; status=$?; done; "
+        "echo $status > ../exit.status.new; "
         "stty -g > ../stty.after; mv ../exit.status.new ../exit.status; " +
         after + "exec sleep 600";
     TmuxQuietly({"respawn-pane", "-k", "-t", "t", "-c", show_,
