@@ -152,12 +152,13 @@ void ExpectSamePose(const MeshPose& a, const MeshPose& b) {
     EXPECT_EQ(a.angle3, b.angle3);
 }
 
-// Started far too early, the scenes run past the ends of their paths and hold the last record.
+// Started too early (scene 3 at 1300, scene 7 at 4300), the scenes run past the ends of their
+// paths and hold the last record.
 TEST(Flights, AClockPastThePathsEndHoldsItsLastRecord) {
-    ExpectSamePose(PoseAfterScene(RunScene3, 200), PosePath[kPosePathRecords - 1]);
+    ExpectSamePose(PoseAfterScene(RunScene3, 1300), PosePath[kPosePathRecords - 1]);
     const std::vector<MeshPose> path = LoadFlightPath();
     ASSERT_FALSE(path.empty());
-    ExpectSamePose(PoseAfterScene(RunScene7, 3000), path.back());
+    ExpectSamePose(PoseAfterScene(RunScene7, 4300), path.back());
 }
 
 }  // namespace
