@@ -68,7 +68,7 @@ void FillBuffer(void*, Uint8* stream, int len) {
         int64_t samples = frames * channels;
         for (int64_t i = static_cast<int64_t>(done) * channels; i < samples; ++i) out[i] = 0.0f;
         for (int64_t i = 0; i < samples; ++i) out[i] *= gain;
-        music_rendered += frames;
+        music_rendered += frames;  // past the module's end too
     }
     chunks[chunk_count % kChunkRing] = chunk;
     ++chunk_count;
@@ -113,9 +113,9 @@ bool LoadMusic(const std::vector<uint8_t>& bytes, std::string& reason) {
         return false;
     }
     if (message != nullptr) openmpt_free_string(message);
-    // The show outlasts nothing that loops: the module plays on and on, so the counter never
-    // stops while the demo waits for it.
-    openmpt_module_set_repeat_count(module, -1);
+    // The module plays once. Its end is followed by silence that still counts, so the counter
+    // never stops, whatever the length of the module.
+    openmpt_module_set_repeat_count(module, 0);
     return true;
 }
 

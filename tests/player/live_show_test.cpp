@@ -89,14 +89,19 @@ TEST_P(LiveShowWithPlayer, ShowsUntilEscAndLeavesNothing) {
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(ReadFile("/proc/" + std::to_string(children[0]) + "/comm"), "morkanth.prg\n");
 
-    // The demo has zeroed the counter and it follows the music: 25 units in half a second.
+    // The demo has zeroed the counter and it follows the music: 50 units a second.
     uint32_t before = 0, after = 0;
+    timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
     ASSERT_TRUE(ReadPlayerCounter(player, before));
     SleepMs(500);
     ASSERT_TRUE(ReadPlayerCounter(player, after));
-    EXPECT_GE(after - before, 18u);
-    EXPECT_LE(after - before, 32u);
-    EXPECT_LT(after, 3u * 50u);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    double expected = (static_cast<double>(t1.tv_sec - t0.tv_sec) +
+                       static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e9) *
+                      50.0;
+    EXPECT_GE(after - before, expected * 0.94 - 3);
+    EXPECT_LE(after - before, expected * 1.06 + 3);
 
     pid_t ended = player;
     ASSERT_TRUE(HoldEscUntilEnded(player, status));

@@ -16,10 +16,26 @@ void SleepMs(int ms) {
     }
 }
 
+int64_t NowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
 bool Within(const char* what, uint32_t value, uint32_t low, uint32_t high) {
     if (value >= low && value <= high) return true;
     std::printf("%s: counter %u, expected %u..%u\n", what, value, low, high);
     return false;
+}
+
+// The counter against 50 units a second since since_ns: within 3 units, and 6 % for sound
+// devices whose buffers are paced by whole milliseconds.
+bool Follows(const char* what, int64_t since_ns) {
+    uint32_t value = PlatformReadCounter();
+    int64_t expected = (NowNs() - since_ns) * 50 / 1000000000;
+    int64_t slack = 3 + expected * 6 / 100;
+    return Within(what, value, static_cast<uint32_t>(expected > slack ? expected - slack : 0),
+                  static_cast<uint32_t>(expected + slack));
 }
 
 bool RunFunctions() {
@@ -28,11 +44,13 @@ bool RunFunctions() {
     SleepMs(300);
     if (!Within("held after function 0", PlatformReadCounter(), 0, 0)) return false;
     PlatformPlayerCall(3);
+    int64_t start = NowNs();
     SleepMs(1000);
-    if (!Within("one second after function 3", PlatformReadCounter(), 40, 62)) return false;
+    if (!Follows("one second after function 3", start)) return false;
     PlatformWriteCounter(0);
+    start = NowNs();
     SleepMs(200);
-    if (!Within("200 ms after writing 0", PlatformReadCounter(), 5, 15)) return false;
+    if (!Follows("200 ms after writing 0", start)) return false;
     // The demo's synchronisation: polls until the counter has counted 25 from 0.
     PlatformWriteCounter(0);
     int polls = 0;
@@ -49,9 +67,10 @@ bool RunFunctions() {
     SleepMs(300);
     if (!Within("held again", PlatformReadCounter(), 0, 0)) return false;
     PlatformPlayerCall(3);
+    start = NowNs();
     PlatformPlayerCall(3);  // a second start changes nothing
     SleepMs(300);
-    return Within("300 ms after playing again", PlatformReadCounter(), 10, 22);
+    return Follows("300 ms after playing again", start);
 }
 
 }  // namespace

@@ -125,6 +125,10 @@ struct Driver {
     std::string rate_line;
 };
 
+void PrintTo(const Driver& d, std::ostream* os) {
+    *os << d.name;
+}
+
 class PlayerDrivers : public PlayerProcess, public ::testing::WithParamInterface<Driver> {};
 
 TEST_P(PlayerDrivers, FunctionsHoldRewindAndPlayTheCounter) {
@@ -149,9 +153,10 @@ TEST_P(PlayerDrivers, ChildThatNeverAsksHearsTheMusicAfterTwoSeconds) {
     WriteFile(dir + "/quiet.sh",
               "#!/bin/sh\n"
               "b=/dev/shm/kelbra-$PPID\n"
+              "date +%s%N > start.txt\n"
               "stat -c %a $b > mode.txt\n"
               "sleep 1; od -An -tu4 -j4 -N4 $b > held.txt\n"
-              "sleep 2.5; od -An -tu4 -j4 -N4 $b > playing.txt\n"
+              "sleep 2.5; date +%s%N > read.txt; od -An -tu4 -j4 -N4 $b > playing.txt\n"
               "exit 7\n",
               0755);
     Start();
@@ -160,10 +165,15 @@ TEST_P(PlayerDrivers, ChildThatNeverAsksHearsTheMusicAfterTwoSeconds) {
     EXPECT_EQ(WEXITSTATUS(status), 7);
     EXPECT_EQ(std::stoi(ReadFile(dir + "/mode.txt")), 600);
     EXPECT_EQ(std::stoul(ReadFile(dir + "/held.txt")), 0u);
-    // Started at 2 s, read at 3.5 s: 75 units, give or take the sleeps.
-    unsigned long playing = std::stoul(ReadFile(dir + "/playing.txt"));
-    EXPECT_GE(playing, 60u);
-    EXPECT_LE(playing, 95u);
+    // Playing from two seconds after the child's start: 50 units a second since then, within
+    // the time the shell takes to start and 6 % for sound paced by whole milliseconds.
+    double seconds = static_cast<double>(std::stoll(ReadFile(dir + "/read.txt")) -
+                                         std::stoll(ReadFile(dir + "/start.txt"))) /
+                     1e9;
+    double expected = (seconds - 2.0) * 50.0;
+    double playing = static_cast<double>(std::stoul(ReadFile(dir + "/playing.txt")));
+    EXPECT_GE(playing, expected * 0.94 - 3) << seconds << " s";
+    EXPECT_LE(playing, expected * 1.06 + 8) << seconds << " s";
     EXPECT_FALSE(Exists(BlockPath(ended)));
 }
 
@@ -181,6 +191,10 @@ struct Ending {
     int signal;
     const char* child_script;
 };
+
+void PrintTo(const Ending& e, std::ostream* os) {
+    *os << e.name;
+}
 
 class PlayerEnded : public PlayerProcess, public ::testing::WithParamInterface<Ending> {};
 
@@ -242,6 +256,10 @@ struct Check {
     uint16_t bx, cx;
     const char* expected;
 };
+
+void PrintTo(const Check& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InstallationCheck : public PlayerProcess, public ::testing::WithParamInterface<Check> {};
 
