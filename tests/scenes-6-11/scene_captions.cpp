@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "gfx/caption.h"
 #include "scenes/scene_texts.h"
 
 std::vector<CaptionSet> Scene6Captions() {
     return {
-        {{"NOTHING ELSE", 40}},
-        {{"YOUR STRANGE", 55}, {"REALITY", 100}},
-        {{"SO DONT PANIC", 23}},
+        {{"NOTHING ELSE", 40, 80}},
+        {{"YOUR STRANGE", 55, 60}, {"REALITY", 100, 100}},
+        {{"SO DONT PANIC", 23, 80}},
     };
 }
 std::vector<int32_t> Scene6Ends() {
@@ -17,10 +18,10 @@ std::vector<int32_t> Scene6Ends() {
 
 std::vector<CaptionSet> Scene8Captions() {
     return {
-        {{"WHATS UP", 160}},
-        {{Scene8LineA, 100}, {Scene8LineB, 210}},
-        {{"YOU MUST", 160}},
-        {{"DIE", 270}},
+        {{"WHATS UP", 160, 160}},
+        {{Scene8LineA, 100, 125}, {Scene8LineB, 210, 160}},
+        {{"YOU MUST", 160, 160}},
+        {{"DIE", 270, 160}},
     };
 }
 std::vector<int32_t> Scene8Ends() {
@@ -29,8 +30,8 @@ std::vector<int32_t> Scene8Ends() {
 
 std::vector<CaptionSet> Scene10Captions() {
     std::vector<CaptionSet> sets = {
-        {{"DONT BE AFRAID", 27}}, {{"SHOW YOUR FACE", 23}}, {{"SAY HELLO", 70}}};
-    for (const char* name : Scene10Greetings) sets.push_back({{name, 30}});
+        {{"DONT BE AFRAID", 27, 80}}, {{"SHOW YOUR FACE", 23, 80}}, {{"SAY HELLO", 70, 80}}};
+    for (const char* name : Scene10Greetings) sets.push_back({{name, 30, 30}});
     return sets;
 }
 std::vector<int32_t> Scene10Ends() {
@@ -40,7 +41,8 @@ std::vector<int32_t> Scene10Ends() {
 }
 
 std::vector<CaptionSet> Scene11Captions() {
-    return {{{Scene11Credits[0], 10}, {Scene11Credits[1], 10}, {Scene11Credits[2], 130}}};
+    return {
+        {{Scene11Credits[0], 10, 10}, {Scene11Credits[1], 10, 45}, {Scene11Credits[2], 130, 170}}};
 }
 
 std::vector<ColumnProfile> Profiles(const std::vector<CaptionSet>& sets) {
@@ -65,4 +67,33 @@ int RecognisedCaption(const uint8_t* memory, uint8_t colour, const std::vector<C
         if (match) return static_cast<int>(i);
     }
     return -2;
+}
+
+std::vector<int> LetterOffsets(const uint8_t* memory, uint8_t colour, const char* text, int32_t x,
+                               int32_t y) {
+    std::vector<int> offsets;
+    int32_t pen = x;
+    for (const char* c = text; *c; ++c) {
+        uint8_t code = static_cast<uint8_t>(*c);
+        int width = GlyphWidths[code];
+        const uint8_t* mask = CaptionFont + GlyphOffsets[code];
+        int glyph_top = -1;
+        for (int i = 0; i < kGlyphBytes && glyph_top < 0; ++i) {
+            if (mask[i]) glyph_top = i / kGlyphColumns;
+        }
+        int offset = glyph_top < 0 ? kSpace : kNoLetter;
+        for (int j = -2; j <= 5 && glyph_top >= 0 && offset == kNoLetter; ++j) {
+            int row = y + j + glyph_top;
+            if (row < 0 || row > 199) continue;
+            for (int col = pen; col < pen + width && col < 320; ++col) {
+                if (memory[row * 320 + col] == colour) {
+                    offset = j;
+                    break;
+                }
+            }
+        }
+        offsets.push_back(offset);
+        pen += width + 1;
+    }
+    return offsets;
 }

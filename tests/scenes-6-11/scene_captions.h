@@ -9,7 +9,8 @@
 
 struct Caption {
     const char* text;
-    int32_t x;
+    int32_t x;  // where the pen starts
+    int32_t y;  // the row the letters dance about
 };
 // The lines a viewer sees at once.
 using CaptionSet = std::vector<Caption>;
@@ -28,5 +29,13 @@ std::vector<ColumnProfile> Profiles(const std::vector<CaptionSet>& sets);
 // Which set the frame shows in the given colour: its index, -1 for no ink of that colour at all,
 // -2 for ink that matches none of them. Up to `below` rows of each column may be missing: ink
 // that the jitter pushed below row 199 into the back buffer's margin.
+// The dance of a caption line drawn with its pen at (x, y): for each character position, the
+// offset of its letter's top ink row from row y (the caption jitter it was drawn with), kSpace
+// for a space, or kNoLetter for a letter not found at any offset in -2..5.
+constexpr int kNoLetter = -100;
+constexpr int kSpace = -101;
+std::vector<int> LetterOffsets(const uint8_t* memory, uint8_t colour, const char* text, int32_t x,
+                               int32_t y);
+
 int RecognisedCaption(const uint8_t* memory, uint8_t colour, const std::vector<ColumnProfile>& sets,
                       int below = 0);

@@ -81,14 +81,15 @@ int RowsMoved(const uint8_t* memory, const Bytes& picture) {
 
 // One frame as the checks below need it.
 struct Note {
-    int scene;
-    int32_t clock;
-    Palette dac;
-    uint64_t memory_hash;
-    bool blank;            // every pixel 0
+    int scene = 0;
+    int32_t clock = 0;
+    Palette dac{};
+    uint64_t memory_hash = 0;
+    bool blank = true;     // every pixel 0
     int caption = -1;      // as RecognisedCaption says, in the scene's caption colour
     bool picture = false;  // scene 8: the part's picture, shaken; scene 10: the phase's mosaic
     int rows_moved = 0;    // scene 8: rows the jitter moved
+    std::vector<std::vector<int>> dance;  // LetterOffsets of each line of the caption shown
 };
 
 uint64_t Hash(const uint8_t* bytes, size_t n) {
@@ -108,10 +109,12 @@ const Show& WatchedShow() {
     static Show* show = [] {
         auto* s = new Show;
         s->volume = ReadFileBytes(std::string(SHOW_DIR) + "/morkanth.vol");
-        const std::vector<ColumnProfile> scene6 = Profiles(Scene6Captions());
-        const std::vector<ColumnProfile> scene8 = Profiles(Scene8Captions());
-        const std::vector<ColumnProfile> scene10 = Profiles(Scene10Captions());
-        const std::vector<ColumnProfile> scene11 = Profiles(Scene11Captions());
+        const std::vector<CaptionSet> captions6 = Scene6Captions(), captions8 = Scene8Captions(),
+                                      captions10 = Scene10Captions(),
+                                      captions11 = Scene11Captions();
+        const std::vector<ColumnProfile> scene6 = Profiles(captions6), scene8 = Profiles(captions8),
+                                         scene10 = Profiles(captions10),
+                                         scene11 = Profiles(captions11);
         Bytes pictures8[4];
         for (int k = 0; k < 4; ++k) pictures8[k] = MainEntry(s->volume, kScene8Entries[k]);
         Bytes picture31 = MainEntry(s->volume, 31), picture32 = MainEntry(s->volume, 32);
@@ -123,7 +126,10 @@ const Show& WatchedShow() {
             if (scene == 12) s->wait_began = at;
         };
         config.on_frame = [&, s](const VirtualFrame& f) {
-            Note n{f.scene, f.clock, ToPalette(f.dac), 0, true};
+            Note n;
+            n.scene = f.scene;
+            n.clock = f.clock;
+            n.dac = ToPalette(f.dac);
             if (f.scene < 6) {
                 s->notes.push_back(n);
                 return;
@@ -147,6 +153,17 @@ const Show& WatchedShow() {
             // The credits' last line, at row 170, may dip two rows into the margin below.
             if (f.scene >= 11) n.caption = RecognisedCaption(f.memory, kGrey, scene11, 2);
             if (f.scene == 9) n.caption = RecognisedCaption(f.memory, kGrey, {});
+            const std::vector<CaptionSet>* sets = f.scene == 6    ? &captions6
+                                                  : f.scene == 8  ? &captions8
+                                                  : f.scene == 10 ? &captions10
+                                                  : f.scene >= 11 ? &captions11
+                                                                  : nullptr;
+            if (sets && n.caption >= 0) {
+                for (const Caption& line : (*sets)[n.caption]) {
+                    n.dance.push_back(LetterOffsets(f.memory, f.scene == 8 ? kRed : kGrey,
+                                                    line.text, line.x, line.y));
+                }
+            }
             s->notes.push_back(n);
         };
         s->result = RunVirtualDemo(config);
@@ -210,6 +227,14 @@ std::vector<Palette> DistinctRuns(const std::vector<const Note*>& frames, size_t
         if (runs.empty() || runs.back() != frames[i]->dac) runs.push_back(frames[i]->dac);
     }
     return runs;
+}
+
+// Whether two lines' letters at the positions where both have one dance alike.
+bool SameDance(const std::vector<int>& a, const std::vector<int>& b) {
+    for (size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
+        if (a[k] >= -2 && b[k] >= -2 && a[k] != b[k]) return false;
+    }
+    return true;
 }
 
 TEST(WholeShow, WhatTheViewerSeesFromScene6ToTheWaitForEsc) {
@@ -368,6 +393,44 @@ TEST(WholeShow, WhatTheViewerSeesFromScene6ToTheWaitForEsc) {
         std::vector<Palette> runs = DistinctRuns(frames, fade);
         EXPECT_TRUE(runs == expected) << runs.size() << " palettes after the fade began";
         EXPECT_EQ(wait.front()->dac, Black());
+    }
+
+    {
+        SCOPED_TRACE("the dance: every letter about its line's row, a fresh dance every frame");
+        for (int scene : {6, 8, 10, 11}) {
+            std::vector<const Note*> frames = FramesOf(show, scene);
+            int pairs = 0, repeated = 0;
+            const Note* previous = nullptr;
+            for (const Note* n : frames) {
+                for (const std::vector<int>& line : n->dance) {
+                    for (int offset : line) {
+                        ASSERT_NE(offset, kNoLetter)
+                            << "scene " << scene << ": a letter off its row at clock " << n->clock;
+                    }
+                }
+                if (n->dance.empty() || scene == 11) continue;
+                if (previous && previous->caption == n->caption) {
+                    ++pairs;
+                    if (previous->dance == n->dance) ++repeated;
+                }
+                previous = n;
+            }
+            EXPECT_LE(repeated * 50, pairs) << "scene " << scene;
+        }
+        // Scene 6 shuffles before each line, scene 8 once a frame for all its lines.
+        for (const Note* n : FramesOf(show, 6)) {
+            if (n->caption != 1) continue;
+            ASSERT_FALSE(SameDance(n->dance[0], n->dance[1])) << "scene 6 at clock " << n->clock;
+        }
+        for (const Note* n : FramesOf(show, 8)) {
+            if (n->caption != 1) continue;
+            ASSERT_TRUE(SameDance(n->dance[0], n->dance[1])) << "scene 8 at clock " << n->clock;
+        }
+        for (const Note* n : FramesOf(show, 11)) {
+            if (n->caption != 0) continue;
+            ASSERT_FALSE(SameDance(n->dance[0], n->dance[1])) << "credits at clock " << n->clock;
+            ASSERT_FALSE(SameDance(n->dance[1], n->dance[2])) << "credits at clock " << n->clock;
+        }
     }
 
     {
