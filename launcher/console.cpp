@@ -374,6 +374,8 @@ int ReadKey() {
             }
         } else if (key == 127) {
             code = 8;  // the PC's Backspace
+        } else if (key == '\n') {
+            code = kKeyEnter;  // a terminal that sends line feed for Enter
         } else if (key < 128) {
             code = static_cast<int>(key);
         } else {

@@ -353,13 +353,14 @@ TEST_P(EscOnPage, LeavesClearedGreyOnBlackScreenAndNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, EscOnPage, ::testing::Range(1, 6));
 
-// ---- An option file that cannot be written ---------------------------------------------------
+// ---- An option file that cannot be written or deleted ---------------------------------------
 
 struct BadFolder {
     const char* name;
     void (*prepare)(const SetupSession&);
     const char* message;
-    bool config_stays;       // what was there before and is not the launcher's to remove
+    bool config_stays;  // what was there before and is not the launcher's to remove
+    bool player_runs;
     bool needs_permissions;  // root writes into read-only folders all the same
 };
 
@@ -385,7 +386,7 @@ TEST_P(BadOptionFile, EndsAtOnceWithTheErrorAndNoClosingScreen) {
     EXPECT_TRUE(RowsBlank(screen, 3, 25)) << "no closing screen";
     EXPECT_EQ(screen.cursor_row, 3);
     ExpectTerminalGivenBack(session, screen);
-    EXPECT_FALSE(session.Exists("player_args"));
+    EXPECT_EQ(session.Exists("player_args"), bad.player_runs);
     EXPECT_EQ(session.Exists("config.kbo"), bad.config_stays);
 }
 
@@ -396,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const SetupSession& s) { mkdir(s.Path("config.kbo").c_str(), 0755); },
                   "setup: cannot create \"config.kbo\": Is a directory (error 21, in "
                   "WritePlayerOptions)",
-                  true, false},
+                  true, false, false},
         // A full disk; the half-made file does not stay behind.
         BadFolder{"DiskFull",
                   [](const SetupSession& s) {
@@ -404,11 +405,20 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "setup: cannot write \"config.kbo\": No space left on device (error 28, in "
                   "WritePlayerOptions)",
-                  false, false},
+                  false, false, false},
         BadFolder{"ReadOnlyFolder", [](const SetupSession& s) { chmod(s.show().c_str(), 0555); },
                   "setup: cannot create \"config.kbo\": Permission denied (error 13, in "
                   "WritePlayerOptions)",
-                  false, true}),
+                  false, false, true},
+        // The file has gone when the player returns.
+        BadFolder{"GoneAfterThePlayer",
+                  [](const SetupSession& s) {
+                      std::ofstream(s.Path("kelbra.prg"))
+                          << "#!/bin/sh\necho \"$@\" > player_args\nrm config.kbo\n";
+                  },
+                  "setup: cannot delete \"config.kbo\": No such file or directory (error 2, in "
+                  "LaunchPlayer)",
+                  false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A player that cannot be started ---------------------------------------------------------
