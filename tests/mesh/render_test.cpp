@@ -229,6 +229,41 @@ TEST(RenderMesh, ThePictureIsDarkenedByTheShadeFrame) {
     }));
 }
 
+TEST(RenderMesh, AFaceThatNamesAVertexTwiceIsStillDrawn) {
+    ASSERT_TRUE(WithRenderer([] {
+        TestModel model;
+        model.vertices = {{100, 100, -400}, {-100, 100, -400}, {0, -100, -400}};
+        model.faces.push_back({0, 1, 2, 2, 0, 1, 0, 0});
+        model.Use();
+        SetPose(0, 0, 0);
+        ClearBackBuffer();
+        RenderMesh();
+        int painted = 0;
+        for (uint32_t i = 0; i < 64000; ++i) painted += ShadeFrame[i] != 0;
+        EXPECT_GT(painted, 2000);
+    }));
+}
+
+// The textures are drawn for the depth shading: inside every patch the faces use, half the texels
+// or more sit in the bright half of their ramp, so a face fades out only far down the hall.
+TEST(TexturePages, ThePatchesInUseAreBright) {
+    ASSERT_TRUE(WithRenderer([] {
+        std::vector<bool> used(kTexturePatches, false);
+        for (const MeshFace& f : BuiltInFaces) used[f.patch] = true;
+        for (int n = 0; n < kTexturePatches; ++n) {
+            if (!used[n]) continue;
+            const TexturePatch& p = TexturePatches[n];
+            int bright = 0;
+            for (int v = p.v; v < p.v + p.h; ++v) {
+                for (int u = p.u; u < p.u + p.w; ++u) {
+                    bright += (MeshRenderer.pages[p.page][v * 256 + u] & 31) >= 16;
+                }
+            }
+            EXPECT_GE(bright * 2, p.w * p.h) << "patch " << n;
+        }
+    }));
+}
+
 struct ShadeCase {
     int shade, colour, expected;
 };

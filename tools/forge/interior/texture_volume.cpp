@@ -138,7 +138,7 @@ void PaintWallParts(Page& p) {
                 ink = Square(x % 16 - 8) + Square(v - 10) < 30;  // a row of studs
             }
             const bool border = v < 2 || v > 17;
-            Put(p, u, v, kRust, border ? 29 : ink ? 30 : 14 + Grain(u, v, 4, 1));
+            Put(p, u, v, kRust, border ? 29 : ink ? 30 : 18 + Grain(u, v, 4, 1));
         }
     }
     // The aisle tile: a bevelled grey slab.
