@@ -1,6 +1,7 @@
 // morkanth-flights coverage | morkanth-flights strip OUT.png [--every FRAMES] [--scale N]
 // Run in the show directory. Plays the two mesh flights on the virtual machine and either prints
 // how much of the screen their frames paint, or writes a PNG strip of their frames.
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -14,14 +15,29 @@ namespace {
 
 const char kUsage[] =
     "usage: morkanth-flights coverage\n"
-    "       morkanth-flights strip OUT.png [--every FRAMES] [--scale N] [--columns C] [--scene "
-    "3|7]\n"
+    "       morkanth-flights strip OUT.png [--every FRAMES] [--scale N] [--columns C]\n"
+    "                              [--scene 3|7] [--from U] [--to U]\n"
     "Run in the show directory. coverage prints, per flight and for both, the frames, the\n"
     "average share of the screen painted by faces, the least painted frame and the longest run\n"
     "of frames below 20 %. strip writes one frame of every FRAMES (default 70, about a second)\n"
     "of each flight (or only of the scene named) into OUT.png, N times its size (default 1), C\n"
     "frames a row (default 8), labelled by scene and clock; only frames whose clock lies in\n"
     "[U, U) when --from or --to are given.\n";
+
+// The flights read both volumes from the current directory.
+bool VolumesReadable() {
+    for (const char* name : {"morkanth.vol", "virtual.vol"}) {
+        FILE* f = std::fopen(name, "rb");
+        if (f == nullptr) {
+            std::fprintf(stderr,
+                         "morkanth-flights: cannot read %s: %s (run it in the show directory)\n",
+                         name, std::strerror(errno));
+            return false;
+        }
+        std::fclose(f);
+    }
+    return true;
+}
 
 bool ParseCount(const char* text, int low, int high, int& value) {
     const char* end = text + std::strlen(text);
@@ -130,6 +146,9 @@ int Strip(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool known =
+        argc >= 2 && (std::strcmp(argv[1], "coverage") == 0 || std::strcmp(argv[1], "strip") == 0);
+    if (known && !VolumesReadable()) return 1;
     if (argc >= 2 && std::strcmp(argv[1], "coverage") == 0 && argc == 2) return Coverage();
     if (argc >= 2 && std::strcmp(argv[1], "strip") == 0) return Strip(argc, argv);
     std::fprintf(stderr, "%s", kUsage);
