@@ -124,7 +124,7 @@ TEST(DrawGouraudTriangle, ClipsRows) {
     }
 }
 
-// The stated rules, written out plainly: 64-bit arithmetic reduced to 32 bits where the old
+// The rasteriser's rules written out plainly: 64-bit arithmetic reduced to 32 bits where the old
 // registers wrapped, every row stepped one at a time, every pixel tested against the image.
 int32_t W(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v));

@@ -138,7 +138,7 @@ TEST(JitterRows, LevelMasksTheDrawAndEveryRowTakesOne) {
     }
 }
 
-// The stated rule, byte by byte: each step takes a copy of its 4 source bytes, then writes them.
+// The jitter's rule, byte by byte: each step takes a copy of its 4 source bytes, then writes them.
 void ReferenceJitter(uint32_t level, uint8_t* image) {
     for (int y = 0; y < 200; ++y) {
         const int r = static_cast<int>(NextRandom() & JitterMasks[level]);

@@ -119,8 +119,8 @@ TEST(DrawTexturedQuad, ReadsTheTexelRectangleAtTheOrigin) {
     EXPECT_EQ(f.at(7, 7), Texel(11, 13));
 }
 
-// The stated rules, written plainly: each edge stepped from its upper end one row at a time, the
-// crossed halves kept as four 16-bit fields with the one carry passed between them by hand.
+// The mapper's rules written out plainly: each edge stepped from its upper end one row at a time,
+// the crossed halves kept as four 16-bit fields with the one carry passed between them by hand.
 struct RefTable {
     int32_t fx[200], sx[200], fu[200], fv[200], su[200], sv[200];
 };
