@@ -33,6 +33,7 @@ const ProjectionCase kProjections[] = {
     {{1000, 0, -400}, false, -249, 100, 3, 0},  // off the left edge: a negative column fails
     {{0, 0, 5000}, true, 0, 0, 0, 0},           // behind the viewer
     {{0, 2000, -400}, false, 160, -719, 3, 0},  // above the top row
+    {{0, 0, -32768}, true, 0, 0, 0, 0},         // the one depth whose 32-bit divisor wraps negative
 };
 
 TEST(RenderMesh, ProjectsEachVertexAsTheTableSays) {
