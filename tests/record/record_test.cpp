@@ -1,6 +1,7 @@
 // morkanth-record driven as a viewer runs it, in the show folder.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -32,6 +33,12 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A folder of this test's own, so that runs in other build folders do not meet.
+std::string TempDir() {
+    char pattern[] = "/tmp/morkanth-record-test-XXXXXX";
+    return mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+}
+
 bool HaveModule() {
     return !ReadAll(SHOW_DIR "/morkanth.s3m").empty();
 }
@@ -54,10 +61,11 @@ TEST(RecordOptions, BadOptionsAreNamedAndRefused) {
 }
 
 TEST(RecordOptions, VideoWithoutFfmpegSaysSoBeforeAnyWork) {
-    RecordRun r = Record("--video /tmp/morkanth-no-ffmpeg.mp4", "PATH=/nonexistent");
+    std::string video = TempDir() + "/no-ffmpeg.mp4";
+    RecordRun r = Record("--video " + video, "PATH=/nonexistent");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("ffmpeg"), std::string::npos) << r.output;
-    EXPECT_TRUE(ReadAll("/tmp/morkanth-no-ffmpeg.mp4").empty());
+    EXPECT_TRUE(ReadAll(video).empty());
 }
 
 TEST(RecordOptions, FramesIntoAFolderThatCannotBeMadeSaysSo) {
@@ -76,8 +84,7 @@ TEST(Record, HashesAreTheSameOnEveryRun) {
 }
 
 TEST(Record, FramesOfAClockRangeArePngFilesNumberedFromZero) {
-    std::string dir = "/tmp/morkanth-frames-test";
-    ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+    std::string dir = TempDir() + "/frames";
     RecordRun r = Record("--frames " + dir + " --from 700 --to 720");
     ASSERT_EQ(r.status, 0) << r.output;
     // 20 clock units at 50 a second, 70.086 refreshes a second: 28 frames, give or take one.
@@ -102,9 +109,10 @@ TEST(Record, FramesOfAClockRangeArePngFilesNumberedFromZero) {
 
 TEST(Record, SoundtrackCoversTheFramesWritten) {
     if (!HaveModule()) GTEST_SKIP() << "no morkanth.s3m in the show folder";
-    RecordRun r = Record("--wav /tmp/morkanth-test.wav --from 1000 --to 1500");
+    std::string path = TempDir() + "/sound.wav";
+    RecordRun r = Record("--wav " + path + " --from 1000 --to 1500");
     ASSERT_EQ(r.status, 0) << r.output;
-    std::vector<uint8_t> wav = ReadAll("/tmp/morkanth-test.wav");
+    std::vector<uint8_t> wav = ReadAll(path);
     ASSERT_GT(wav.size(), 44u);
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
     // 500 units are 10 s: 480000 stereo 16-bit sample frames, within a refresh.
@@ -115,12 +123,13 @@ TEST(Record, SoundtrackCoversTheFramesWritten) {
 TEST(Record, VideoIsH264AtTheRefreshRateWithAacSound) {
     if (!HaveModule()) GTEST_SKIP() << "no morkanth.s3m in the show folder";
     if (std::system("command -v ffprobe >/dev/null") != 0) GTEST_SKIP() << "no ffprobe";
-    RecordRun r = Record("--video /tmp/morkanth-test.mp4 --from 100 --to 300");
+    std::string video = TempDir() + "/show.mp4";
+    RecordRun r = Record("--video " + video + " --from 100 --to 300");
     ASSERT_EQ(r.status, 0) << r.output;
-    FILE* p = popen(
-        "ffprobe -v error -show_entries stream=codec_name,width,height,r_frame_rate "
-        "-of csv=p=0 /tmp/morkanth-test.mp4",
-        "r");
+    std::string probe_command =
+        "ffprobe -v error -show_entries stream=codec_name,width,height,r_frame_rate -of csv=p=0 " +
+        video;
+    FILE* p = popen(probe_command.c_str(), "r");
     std::string probe;
     char line[256];
     while (fgets(line, sizeof line, p) != nullptr) probe += line;
