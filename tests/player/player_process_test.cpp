@@ -3,8 +3,10 @@
 // status, and the way it ends when it is ended itself. Nothing here needs a display.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
 #include <sys/mman.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -17,10 +19,10 @@ namespace {
 const std::string kPlayer = std::string(SHOW_DIR) + "/kelbra.prg";
 
 std::string OptionText(const std::string& driver_line, const std::string& rate_line,
-                       const std::string& program) {
+                       const std::string& program, int volume = 80) {
     return driver_line + "\r\n" + rate_line +
-           "\r\n/port:$220\r\n/irq:5\r\n/dma:1\r\n/nobf\r\n/v:80\r\n" +
-           "morkanth.s3m /sh:" + program + "\r\n";
+           "\r\n/port:$220\r\n/irq:5\r\n/dma:1\r\n/nobf\r\n/v:" + std::to_string(volume) +
+           "\r\nmorkanth.s3m /sh:" + program + "\r\n";
 }
 
 const std::string kSilence = "/d:SILENCE";
@@ -183,6 +185,90 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerDrivers,
                                            Driver{"sb_pro", "/d:DMA-SB-STEREO", "/f:44100"},
                                            Driver{"gus_low_rate", "/d:GUS", "/f:6000"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- What the device is given: channels, rate and volume as the options ask. ---
+
+struct Sound {
+    const char* name;
+    std::string driver_line;
+    int rate;
+    int volume;
+    int channels;
+};
+
+void PrintTo(const Sound& s, std::ostream* os) {
+    *os << s.name;
+}
+
+// The loudest sample of the tiny module's first second, rendered here at full volume.
+float ReferencePeak(int rate, int channels) {
+    std::vector<uint8_t> bytes = MakeTinyModule();
+    openmpt_module* m = openmpt_module_create_from_memory2(
+        bytes.data(), bytes.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    std::vector<float> out(static_cast<size_t>(rate * channels));
+    if (channels == 1) {
+        openmpt_module_read_float_mono(m, rate, static_cast<size_t>(rate), out.data());
+    } else {
+        openmpt_module_read_interleaved_float_stereo(m, rate, static_cast<size_t>(rate),
+                                                     out.data());
+    }
+    openmpt_module_destroy(m);
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+class PlayerSound : public PlayerProcess, public ::testing::WithParamInterface<Sound> {};
+
+TEST_P(PlayerSound, DeviceGetsChannelsRateAndVolume) {
+    const Sound& c = GetParam();
+    WriteFile(dir + "/config.kbo",
+              OptionText(c.driver_line, "/f:" + std::to_string(c.rate), "quiet.sh", c.volume));
+    // Calls nothing: held in silence for two seconds, then the music.
+    WriteFile(dir + "/quiet.sh", "#!/bin/sh\nsleep 3.5\n", 0755);
+    std::string heard = dir + "/heard.raw";
+    timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    player = Spawn({kPlayer, "@config.kbo"}, dir,
+                   {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + heard}, dir + "/output.txt");
+    ASSERT_TRUE(Ended(20000));
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
+    double seconds = static_cast<double>(t1.tv_sec - t0.tv_sec) +
+                     static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e9;
+
+    std::string raw = ReadFile(heard);
+    size_t frame_bytes = sizeof(float) * static_cast<size_t>(c.channels);
+    ASSERT_EQ(raw.size() % frame_bytes, 0u);
+    std::vector<float> samples(raw.size() / sizeof(float));
+    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+    size_t frames = samples.size() / static_cast<size_t>(c.channels);
+    // The disk driver paces its buffers by whole milliseconds, so it runs a little fast.
+    EXPECT_GE(static_cast<double>(frames), 0.80 * c.rate * seconds);
+    EXPECT_LE(static_cast<double>(frames), 1.15 * c.rate * seconds);
+
+    size_t held = static_cast<size_t>(c.rate * 3 / 2 * c.channels);  // the first 1.5 s
+    ASSERT_GT(samples.size(), held + static_cast<size_t>(c.rate * c.channels));
+    float held_peak = 0, peak = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        float& p = i < held ? held_peak : peak;
+        p = std::max(p, std::fabs(samples[i]));
+    }
+    EXPECT_EQ(held_peak, 0.0f);
+    float expected = ReferencePeak(c.rate, c.channels) * static_cast<float>(c.volume) / 100.0f;
+    EXPECT_NEAR(peak, expected, 0.05f * ReferencePeak(c.rate, c.channels) + 1e-6f);
+    if (c.volume > 0) {
+        EXPECT_GT(peak, 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerSound,
+    ::testing::Values(Sound{"sb_mono_22000", "/d:DMA-SB-MONO", 22000, 80, 1},
+                      Sound{"sb_pro_44100_full", "/d:DMA-SB-STEREO", 44100, 100, 2},
+                      Sound{"gus_8000_quarter", "/d:GUS", 8000, 25, 2},
+                      Sound{"sb_pro_silent_volume", "/d:DMA-SB-STEREO", 16000, 0, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Ended from outside, the player takes its child with it. ---
 
