@@ -4,6 +4,8 @@
 # any display says why on stderr and exits non-zero.
 set -u
 prg=$1
+# SDL's system libraries leave allocations behind at exit that are not ours to report.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null' EXIT
 
