@@ -5,8 +5,9 @@
 // sunken nave (floor y = -180) lies between x = -800 and x = 0, with a raised aisle (y = -150) on
 // each side up to the outer walls at x = -1100 and x = 430. Two ramps in the aisles climb north
 // from z = -2000 to a bridge at y = 50 that spans the whole hall from z = -2500 to the north
-// wall. Square pillars stand in the aisles; the walls rise to y = 750, tall lancet arches above a
-// band of stone blocks on a sloping plinth; a mural fills the middle of each end wall.
+// wall. Square pillars stand corner-on in the aisles; the walls rise to y = 750, tall lancet arches
+// above a band of stone blocks, on a sloping plinth along the east wall; a mural fills the middle
+// of each end wall.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +27,12 @@ constexpr int32_t kBridgeFloor = 50;
 constexpr int32_t kBandTop = 150;  // top of the stone band; the arches stand on it
 constexpr int32_t kMuralTop = 550;
 constexpr int32_t kWallTop = 750;
-constexpr int32_t kPlinthBatter = 30;  // the foot of each outer wall stands this far in
+constexpr int32_t kPlinthBatter = 30;  // the foot of the east wall stands this far in
 
 constexpr int32_t kBridgeEdge = -2500;  // the bridge covers z from the north wall to here
 constexpr int32_t kRampFoot = -2000;    // the ramps climb from here (aisle floor) to the bridge
 
-constexpr int32_t kPillarSide = 60;
+constexpr int32_t kPillarReach = 40;  // centre to corner; the pillars stand corner-on
 constexpr int32_t kPillarTop = 250;
 // Pillar centres: one row in each aisle.
 constexpr int32_t kRightPillarX = 60;

@@ -147,15 +147,15 @@ void RampSide(Builder& b, int32_t x) {
     }
 }
 
-// An outer wall: a band of stone blocks from the aisle floor to y = 150 on a sloping plinth,
-// tall narrow arches above.
+// An outer wall: a band of stone blocks from the aisle floor to y = 150 (on a sloping plinth
+// along the east wall), tall narrow arches above.
 void SideWall(Builder& b, int32_t x) {
     constexpr int32_t kBand[] = {kBandTop, 50, -50, kAisleFloor};
     b.Grid((kSouthWall - kNorthWall) / 100, 3,
            [&](int i, int j) {
-               // The lowest row slopes: its foot stands in from the wall.
-               const int32_t foot = x > 0 ? -kPlinthBatter : kPlinthBatter;
-               return BuiltVertex{j == 3 ? x + foot : x, kBand[j], kNorthWall + 100 * i};
+               // On the east wall the lowest row slopes: its foot stands in from the wall.
+               const bool plinth = j == 3 && x == kRightWall;
+               return BuiltVertex{plinth ? x - kPlinthBatter : x, kBand[j], kNorthWall + 100 * i};
            },
            [&](int i, int j) { return Stone(x + i, j); });
     b.Grid((kSouthWall - kNorthWall) / 150, 1,
@@ -234,13 +234,14 @@ void RampBack(Builder& b, int32_t x0, int32_t x1) {
            Stone(x0, z));
 }
 
-// A square pillar from the aisle floor to y = 250, two faces high on each side, with a cap.
+// A square pillar from the aisle floor to y = 250, set corner-on to the hall, two faces high on
+// each side, with a cap.
 void Pillar(Builder& b, int32_t cx, int32_t cz, int n) {
-    const int32_t h = kPillarSide / 2;
-    const int32_t x0 = cx - h, x1 = cx + h, z0 = cz - h, z1 = cz + h;
+    const int32_t h = kPillarReach;
     constexpr int32_t kLevels[] = {kPillarTop, kBridgeFloor, kAisleFloor};
     // The four sides, each from one edge to the next around the pillar.
-    const int32_t corners[5][2] = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}, {x0, z0}};
+    const int32_t corners[5][2] = {
+        {cx, cz - h}, {cx + h, cz}, {cx, cz + h}, {cx - h, cz}, {cx, cz - h}};
     for (int s = 0; s < 4; ++s) {
         const int32_t ax = corners[s][0], az = corners[s][1];
         const int32_t bx = corners[s + 1][0], bz = corners[s + 1][1];
@@ -252,8 +253,8 @@ void Pillar(Builder& b, int32_t cx, int32_t cz, int n) {
             },
             [&](int, int j) { return (j == 0 ? kPillarUpper : kPillarUpper + 3) + look; });
     }
-    b.Quad({x0, kPillarTop, z0}, {x1, kPillarTop, z0}, {x1, kPillarTop, z1}, {x0, kPillarTop, z1},
-           kPillarCap + static_cast<uint32_t>(n) % 3);
+    b.Quad({cx, kPillarTop, cz - h}, {cx + h, kPillarTop, cz}, {cx, kPillarTop, cz + h},
+           {cx - h, kPillarTop, cz}, kPillarCap + static_cast<uint32_t>(n) % 3);
 }
 
 // Gives corners of the latest faces copies of their own, one at a time, until the model has
