@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "runtime/volume_directory.h"
@@ -19,13 +21,10 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::fclose(f);
 }
 
-void WriteTextureVolume(const std::string& dir) {
-    std::vector<uint8_t> bytes(VolumeLength(TextureVolumeDirectory, kTextureVolumeEntries), 0);
-    for (const VolumeEntry& e : TextureVolumeDirectory) {
-        bytes[e.offset + 1] = 1;    // width 256
-        bytes[e.offset + 2] = 200;  // height 200
-    }
-    WriteFile(dir + "/virtual.vol", bytes);
+void CopyFile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + from);
+    WriteFile(to, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
 
 std::vector<uint8_t> MainVolumeBytes() {

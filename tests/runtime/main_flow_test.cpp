@@ -21,9 +21,10 @@ bool Opened(const VirtualResult& r, const std::string& name) {
 class MainFlow : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The show runs on the forge's own volumes, copied so that a test can take one away.
         dir_ = MakeTempDir("flow");
-        WriteTextureVolume(dir_);
-        WriteFile(dir_ + "/morkanth.vol", MainVolumeBytes());
+        CopyFile(SHOW_DIR "/virtual.vol", dir_ + "/virtual.vol");
+        CopyFile(SHOW_DIR "/morkanth.vol", dir_ + "/morkanth.vol");
         config_.file_dir = dir_;
         config_.esc_after_show = kTicksPerSecond;
     }
