@@ -75,36 +75,17 @@ bool OpenVideoPipe(VideoPipe& vp, const std::string& ffmpeg, const std::string& 
         return false;
     }
     std::string size = std::to_string(width) + ":" + std::to_string(height);
-    std::vector<std::string> argv = {ffmpeg,
-                                     "-hide_banner",
-                                     "-loglevel",
-                                     "error",
-                                     "-y",
-                                     "-f",
-                                     "rawvideo",
-                                     "-pix_fmt",
-                                     "rgb24",
-                                     "-s",
-                                     "320x200",
-                                     "-framerate",
-                                     kFrameRate,
-                                     "-i",
-                                     "pipe:0",
-                                     "-vf",
-                                     "scale=" + size + ":flags=neighbor,setsar=1",
-                                     "-c:v",
-                                     "libx264",
-                                     "-preset",
-                                     "veryfast",
-                                     "-tune",
-                                     "animation",
-                                     "-crf",
-                                     "18",
-                                     "-pix_fmt",
-                                     "yuv420p",
-                                     "-f",
-                                     "mp4",
-                                     path};
+    // clang-format off
+    std::vector<std::string> argv = {
+        ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
+        "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "320x200", "-framerate", kFrameRate,
+        "-i", "pipe:0",
+        // Colour is converted at the show's own size with full chroma, then every pixel is
+        // repeated: subsampling the chroma at the large size never mixes two show pixels.
+        "-vf", "format=yuv444p,scale=" + size + ":flags=neighbor,format=yuv420p,setsar=1",
+        "-c:v", "libx264", "-preset", "superfast", "-crf", "20",
+        "-f", "mp4", path};
+    // clang-format on
     pid_t pid = fork();
     if (pid < 0) {
         error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
