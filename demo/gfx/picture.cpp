@@ -1,5 +1,6 @@
 #include "gfx/picture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gfx/random.h"
@@ -32,6 +33,19 @@ void BlitSprite(const uint8_t* picture, uint8_t* target) {
     }
 }
 
+void FitPictureToBlock(uint8_t* picture, uint32_t block_bytes) {
+    const int32_t w = static_cast<int16_t>(PictureWidth(picture));
+    const int32_t h = static_cast<int16_t>(PictureHeight(picture));
+    const uint32_t held = block_bytes > kPictureHeaderBytes ? block_bytes - kPictureHeaderBytes : 0;
+    if (w < 1 || h < 1) {
+        SetPictureSize(picture, PictureWidth(picture), 0);
+        return;
+    }
+    const uint32_t rows_held = held / static_cast<uint32_t>(w);
+    if (static_cast<uint32_t>(h) > rows_held)
+        SetPictureSize(picture, PictureWidth(picture), static_cast<uint16_t>(rows_held));
+}
+
 void InitTextureStaging() {
     TextureStaging = ArenaAlloc(kTextureStagingBytes);
 }
@@ -40,8 +54,9 @@ uint8_t* LoadTexturePage(int32_t entry) {
     LoadEntry(entry, TextureStaging);
     uint8_t* page = ArenaAlloc(kTexturePageBytes);
     std::memset(page, 0, kTexturePageBytes);
-    const uint32_t w = PictureWidth(TextureStaging);
-    const uint32_t h = PictureHeight(TextureStaging);
+    // A header from a file may claim more than the page, or the staging buffer, holds.
+    const uint32_t w = std::min<uint32_t>(PictureWidth(TextureStaging), 256);
+    const uint32_t h = std::min<uint32_t>(PictureHeight(TextureStaging), 256);
     TextureExtent = {w, h};
     const uint8_t* source = PicturePixels(TextureStaging);
     for (uint32_t i = 0; i < h; ++i) std::memcpy(page + i * 256, source + i * w, w);

@@ -38,6 +38,12 @@ extern int32_t SpriteY;
 // everything outside the target's rows and columns is clipped pixel by pixel.
 void BlitSprite(const uint8_t* picture, uint8_t* target);
 
+// Pictures come from files: after a picture is loaded into a block of `block_bytes`, a header
+// that claims more rows than the block holds is lowered to the whole rows it does hold, so that
+// BlitSprite never reads past the block. A picture that draws nothing (a width or height below
+// 1) gets height 0. Every picture that fits is left exactly as it is.
+void FitPictureToBlock(uint8_t* picture, uint32_t block_bytes);
+
 // The buffer that texture pictures are read through: 65540 bytes from the arena.
 extern uint8_t* TextureStaging;
 
@@ -51,7 +57,8 @@ struct TextureExtentRecord {
 extern TextureExtentRecord TextureExtent;
 
 // Reads picture entry `entry` of the open volume into a new zeroed 65536-byte page from the
-// arena, at its top-left corner; sets TextureExtent and returns the page.
+// arena, at its top-left corner; sets TextureExtent and returns the page. A picture wider or
+// higher than the page is cut to its top-left 256 x 256, and TextureExtent says so.
 uint8_t* LoadTexturePage(int32_t entry);
 
 // 1, 3, 7, ... 255 by jitter level 0..7.

@@ -57,6 +57,7 @@ void RunScene1() {
     LoadEntry(4, SecondPalette);
     Sprite = ArenaAlloc(kSpriteBlock);
     LoadEntry(3, Sprite);
+    FitPictureToBlock(Sprite, kSpriteBlock);
     const uint8_t* page = LoadTexturePage(1);
     ClearBackBuffer();
     PresentFrame();

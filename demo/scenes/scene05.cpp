@@ -55,8 +55,12 @@ void RunScene5() {
     LoadEntry(21, ScenePalette);
     uint8_t* sprite = ArenaAlloc(kSpriteBlock);
     LoadEntry(22, sprite);
+    FitPictureToBlock(sprite, kSpriteBlock);
     uint8_t* stamps = ArenaAlloc(kStampCount * kStampSlot);
-    for (int k = 0; k < kStampCount; ++k) LoadEntry(kFirstStampEntry + k, stamps + k * kStampSlot);
+    for (int k = 0; k < kStampCount; ++k) {
+        LoadEntry(kFirstStampEntry + k, stamps + k * kStampSlot);
+        FitPictureToBlock(stamps + k * kStampSlot, kStampSlot);
+    }
     int32_t last_stamp = ClockNow();
     for (int w = 0; w < kWordCount; ++w) {
         ShuffleCaptionJitter();

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr uint32_t kSpriteBlock = 32000;
+
 struct CaptionLine {
     const char* text;
     int32_t x;
@@ -51,8 +53,9 @@ void DrawFrame(const Phase& phase) {
 
 void RunScene6() {
     ArenaMark();
-    uint8_t* sprite = ArenaAlloc(32000);
+    uint8_t* sprite = ArenaAlloc(kSpriteBlock);
     LoadEntry(3, sprite);
+    FitPictureToBlock(sprite, kSpriteBlock);
     ScatterSpriteSlot = sprite;
     LoadEntry(2, ScenePalette);
     uint8_t* grey = ScenePalette + 250 * 3;  // the caption colour

@@ -12,14 +12,17 @@
 
 namespace {
 
+constexpr uint32_t kSpriteBlock = 32000;
+
 constexpr int32_t kSceneEnds = 8960;
 
 }  // namespace
 
 void RunScene9() {
     ArenaMark();
-    uint8_t* sprite = ArenaAlloc(32000);
+    uint8_t* sprite = ArenaAlloc(kSpriteBlock);
     LoadEntry(3, sprite);
+    FitPictureToBlock(sprite, kSpriteBlock);
     ScatterSpriteSlot = sprite;
     LoadEntry(2, ScenePalette);
     uint8_t* grey = ScenePalette + 250 * 3;
