@@ -16,6 +16,11 @@ namespace {
 VirtualVga vga;
 bool screen_dirty;  // video memory or DAC changed since the window was last drawn
 int64_t start_ns = -1;
+int64_t next_show_ns;     // the first retrace after the window was last drawn
+int64_t next_present_ns;  // a present before this instant waits for it
+
+// A copy of the whole screen took about a millisecond over the old bus.
+constexpr int64_t kPresentNs = 1000000;
 
 int64_t NowNs() {
     timespec ts;
@@ -36,13 +41,15 @@ int64_t NextRetraceNs(int64_t now) {
     return start_ns + k * 14368000000 / 1007;
 }
 
-// The picture reaches the window just before the demo waits, so a frame and its palette load
-// are drawn together once.
+// The window is drawn just before the demo waits, and by a present once a retrace has begun
+// since it was last drawn. A palette load comes just after a retrace wait, so it is drawn once,
+// together with the frame presented after it.
 void ShowIfDirty() {
     if (screen_dirty) {
         WindowShow(vga.memory, vga.dac);
         screen_dirty = false;
     }
+    next_show_ns = NextRetraceNs(NowNs());
 }
 
 }  // namespace
@@ -79,8 +86,22 @@ void PlatformLoadDac(uint8_t first, int count, const uint8_t* rgb) {
 }
 
 void PlatformPresent(const uint8_t* frame) {
+    // Passes that present without waiting for a retrace run at the pace of the old copy, as
+    // they do on the virtual machine, instead of as fast as the processor allows.
+    int64_t now = NowNs();
+    if (now < next_present_ns) {
+        SleepUntilNs(next_present_ns);
+        now = next_present_ns;
+    }
+    next_present_ns = now + kPresentNs;
     std::memcpy(vga.memory, frame, sizeof vga.memory);
     screen_dirty = true;
+    // The screen shows video memory at every refresh, waits or not: once a retrace has begun
+    // since the window was last drawn, the new frame is drawn now.
+    if (now >= next_show_ns) {
+        ShowIfDirty();
+        WindowPumpEvents();
+    }
 }
 
 bool PlatformEscDown() {
