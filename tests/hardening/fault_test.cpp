@@ -1,0 +1,293 @@
+// The programs ended by signals and by each other in the middle of the show, with the real
+// player, the real demo in a window on Xvfb (SDL's dummy sound) and setup in a real terminal:
+// whatever ends first, the others end too, the window closes, the terminal is given back, and
+// neither the option file nor the shared block is left behind. The shared block serves only its
+// owner: a demo started as another user finds no player.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "process_util.h"
+#include "terminal.h"
+
+namespace {
+
+const std::string kShow = SHOW_DIR;
+const char kSilence[] =
+    "/d:SILENCE\r\n\r\n/port:$2f8\r\n/irq:3\r\n\r\n/nobf\r\n/v:80\r\nmorkanth.s3m "
+    "/sh:morkanth.prg\r\n";
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+// Polls until done holds; false after timeout_ms.
+template <typename Done>
+bool Eventually(int timeout_ms, Done done) {
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+        if (done()) return true;
+        SleepMs(50);
+    }
+    return done();
+}
+
+// The kelbra.prg whose current folder is dir, or -1.
+pid_t PlayerIn(const std::string& dir) {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return -1;
+    pid_t found = -1;
+    while (dirent* e = readdir(proc)) {
+        pid_t pid = std::atoi(e->d_name);
+        if (pid <= 0) continue;
+        std::string base = "/proc/" + std::to_string(pid);
+        if (ReadFile(base + "/comm") != "kelbra.prg\n") continue;
+        std::error_code ec;
+        if (std::filesystem::read_symlink(base + "/cwd", ec) == dir && Alive(pid)) found = pid;
+    }
+    closedir(proc);
+    return found;
+}
+
+// A show folder of links to the built show.
+std::string MakeShowDir() {
+    std::string dir = MakeScratchDir();
+    for (const char* name :
+         {"setup", "kelbra.prg", "morkanth.prg", "morkanth.vol", "virtual.vol", "morkanth.s3m"}) {
+        std::filesystem::create_symlink(kShow + "/" + name, dir + "/" + name);
+    }
+    return dir;
+}
+
+class ShowInWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { display = StartVirtualDisplay(); }
+    static void TearDownTestSuite() { StopVirtualDisplay(display); }
+    void SetUp() override {
+        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+        dir = MakeShowDir();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // The demo's windows on the display.
+    std::string Windows() {
+        return Shell("DISPLAY=" + display.name + " xdotool search --name '^morkanth$' 2>/dev/null");
+    }
+    // The window system's libraries keep blocks to the end: leaks are not counted here.
+    std::string Environment() {
+        return "DISPLAY=" + display.name + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0";
+    }
+
+    static VirtualDisplay display;
+    std::string dir;
+};
+
+VirtualDisplay ShowInWindow::display;
+
+struct Ending {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const Ending& e, std::ostream* os) {
+    *os << e.name;
+}
+
+// --- The player ended mid-show: the demo goes with it and its window closes. ---
+
+class PlayerEndedMidShow : public ShowInWindow, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(PlayerEndedMidShow, DemoEndsAndItsWindowCloses) {
+    const int sig = GetParam().signal;
+    WriteFile(dir + "/config.kbo", kSilence);
+    pid_t player =
+        Spawn({dir + "/kelbra.prg", "@config.kbo"}, dir,
+              {"DISPLAY=" + display.name, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
+              dir + "/output.txt");
+    ASSERT_GT(player, 0);
+    ASSERT_TRUE(Eventually(20000, [&] { return !Windows().empty(); }))
+        << ReadFile(dir + "/output.txt");
+    std::vector<pid_t> children = ChildrenOf(player);
+    ASSERT_EQ(children.size(), 1u);
+    const pid_t demo = children[0];
+    SleepMs(1000);  // into the show
+
+    kill(player, sig);
+    int status = 0;
+    bool ended = WaitFor(player, 10000, status);
+    if (!ended) KillAndReap(player);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_TRUE(Eventually(5000, [&] { return !Alive(demo); }));
+    EXPECT_TRUE(Eventually(5000, [&] { return Windows().empty(); })) << Windows();
+    if (sig == SIGKILL) {
+        // A player killed outright cannot remove its block; the next player with its process
+        // id takes the name over.
+        unlink(BlockPath(player).c_str());
+    } else {
+        EXPECT_FALSE(Exists(BlockPath(player)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PlayerEndedMidShow,
+                         ::testing::Values(Ending{"term", SIGTERM}, Ending{"kill", SIGKILL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The demo ended mid-show: the player ends, setup cleans up and gives the terminal back. ---
+
+class DemoEndedMidShow : public ShowInWindow, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(DemoEndedMidShow, PlayerEndsAndSetupCleansUp) {
+    const int sig = GetParam().signal;
+    const std::string tmux = "tmux -L harden-" + std::to_string(getpid()) + " ";
+    const std::string command = "cd " + dir + " && stty -g > modes.before && " + Environment() +
+                                " ./setup; echo setup-status=$? > status; stty -g > modes.after;"
+                                " sleep 600";
+    Shell(tmux + "new-session -d -x 80 -y 25 '" + command + "'");
+    auto screen = [&] { return Shell(tmux + "capture-pane -p"); };
+    ASSERT_TRUE(Eventually(10000, [&] {
+        return screen().find("Select Sound Card:") != std::string::npos;
+    })) << screen();
+    Shell(tmux + "send-keys Down Down Down Enter");  // no sound
+    pid_t player = -1;
+    ASSERT_TRUE(Eventually(10000, [&] { return (player = PlayerIn(dir)) > 0; })) << screen();
+    ASSERT_TRUE(Eventually(20000, [&] { return !Windows().empty(); }));
+    std::vector<pid_t> children = ChildrenOf(player);
+    ASSERT_EQ(children.size(), 1u);
+    SleepMs(1000);
+
+    kill(children[0], sig);
+    EXPECT_TRUE(Eventually(10000, [&] { return !Alive(player); }));
+    EXPECT_TRUE(Eventually(10000, [&] { return Exists(dir + "/status"); })) << screen();
+    EXPECT_EQ(ReadFile(dir + "/status"), "setup-status=0\n");
+    const std::string shown = screen();
+    EXPECT_NE(shown.find("∙∙M∙∙  ∙∙O∙∙  ∙∙R∙∙  ∙∙K∙∙"), std::string::npos) << shown;
+    EXPECT_TRUE(Eventually(5000, [&] { return Exists(dir + "/modes.after"); }));
+    EXPECT_EQ(ReadFile(dir + "/modes.after"), ReadFile(dir + "/modes.before"));
+    EXPECT_EQ(Shell(tmux + "display -p '#{cursor_flag} #{alternate_on}'"), "1 0\n");
+    EXPECT_FALSE(Exists(dir + "/config.kbo"));
+    EXPECT_FALSE(Exists(BlockPath(player)));
+    EXPECT_TRUE(Windows().empty());
+    Shell(tmux + "kill-server 2>/dev/null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DemoEndedMidShow,
+                         ::testing::Values(Ending{"term", SIGTERM}, Ending{"kill", SIGKILL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Ctrl-C and hang-up on every page of setup. ---
+
+struct PageSignal {
+    int page;  // 1 the sound card, 2 port, 3 IRQ, 4 DMA, 5 rate
+    int signal;
+};
+
+void PrintTo(const PageSignal& p, std::ostream* os) {
+    *os << "page " << p.page << " signal " << p.signal;
+}
+
+class SignalOnEachPage : public ::testing::TestWithParam<PageSignal> {};
+
+TEST_P(SignalOnEachPage, EndsBySignalWithTheTerminalGivenBack) {
+    const PageSignal& p = GetParam();
+    static const char* const kTitles[] = {
+        "Select Sound Card:", "Select Port Address:", "Select IRQ Number",
+        "Selcect DMA Channel:", "Select Sampling Rate:"};
+    SetupSession session;
+    session.Start();
+    auto on_page = [&](int page) {
+        session.WaitFor(
+            [&](const Screen& s) {
+                return RowText(s, 10).find(kTitles[page - 1]) != std::string::npos;
+            },
+            kTitles[page - 1]);
+    };
+    on_page(1);
+    for (int page = 2; page <= p.page; ++page) {
+        // The SoundBlaster has all five pages; each page after the first takes its first option.
+        if (page == 2) session.Keys({"Down"});
+        session.Keys({"Enter"});
+        on_page(page);
+    }
+    if (p.signal == SIGINT) {
+        session.Keys({"C-c"});
+    } else {
+        kill(session.SetupPid(), p.signal);
+    }
+    EXPECT_EQ(session.WaitForExit(), 128 + p.signal);
+    EXPECT_TRUE(session.TerminalModesKept());
+    const Screen screen = session.Capture();
+    EXPECT_TRUE(screen.cursor_shown);
+    EXPECT_FALSE(screen.alternate);
+    EXPECT_FALSE(session.Exists("config.kbo"));
+    EXPECT_FALSE(session.Exists("player_config.kbo"));  // the stand-in player never ran
+}
+
+std::vector<PageSignal> EveryPageAndSignal() {
+    std::vector<PageSignal> cases;
+    for (int page = 1; page <= 5; ++page)
+        for (int sig : {SIGINT, SIGHUP}) cases.push_back({page, sig});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, SignalOnEachPage, ::testing::ValuesIn(EveryPageAndSignal()),
+                         [](const auto& info) {
+                             return "page" + std::to_string(info.param.page) +
+                                    (info.param.signal == SIGINT ? "_interrupt" : "_hangup");
+                         });
+
+// --- The shared block belongs to the player's user. ---
+
+struct User {
+    const char* name;
+    const char* run_as;  // a setpriv prefix, empty for the player's own user
+    const char* found;
+};
+
+void PrintTo(const User& u, std::ostream* os) {
+    *os << u.name;
+}
+
+class BlockOwner : public ::testing::TestWithParam<User> {};
+
+TEST_P(BlockOwner, OnlyThePlayersUserFindsIt) {
+    const User& u = GetParam();
+    if (*u.run_as != '\0') {
+        if (geteuid() != 0) GTEST_SKIP() << "starting the demo's side as another user needs root";
+        if (!Exists("/usr/bin/setpriv") || Shell("id -u nobody 2>/dev/null").empty())
+            GTEST_SKIP() << "no setpriv or no user nobody to start the demo's side as";
+    }
+    const std::string dir = MakeScratchDir();
+    // The probe is the player's child and looks for its parent's block, as the demo does.
+    WriteFile(dir + "/child.sh",
+              std::string("#!/bin/sh\nexec ") + u.run_as + " " + PROBE_PATH + " detect\n", 0755);
+    WriteFile(dir + "/config.kbo",
+              "/d:SILENCE\r\n\r\n/port:$2f8\r\n/irq:3\r\n\r\n/nobf\r\n/v:80\r\n"
+              "tiny.s3m /sh:child.sh\r\n");
+    std::filesystem::create_symlink(kShow + "/morkanth.s3m", dir + "/tiny.s3m");
+    pid_t player = Spawn({kShow + "/kelbra.prg", "@config.kbo"}, dir, {}, dir + "/output.txt");
+    int status = 0;
+    bool ended = WaitFor(player, 20000, status);
+    if (!ended) KillAndReap(player);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ReadFile(dir + "/output.txt"), std::string(u.found) + "\n");
+    EXPECT_FALSE(Exists(BlockPath(player)));
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, BlockOwner,
+    ::testing::Values(User{"owner", "", "player"},
+                      User{"nobody", "setpriv --reuid=nobody --regid=nogroup --clear-groups",
+                           "no player"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
