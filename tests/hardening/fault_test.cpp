@@ -175,7 +175,8 @@ TEST_P(DemoEndedMidShow, PlayerEndsAndSetupCleansUp) {
     EXPECT_EQ(Shell(tmux + "display -p '#{cursor_flag} #{alternate_on}'"), "1 0\n");
     EXPECT_FALSE(Exists(dir + "/config.kbo"));
     EXPECT_FALSE(Exists(BlockPath(player)));
-    EXPECT_TRUE(Windows().empty());
+    // The server drops a window once it has seen its client go.
+    EXPECT_TRUE(Eventually(5000, [&] { return Windows().empty(); })) << Windows();
     Shell(tmux + "kill-server 2>/dev/null");
 }
 
