@@ -1,5 +1,7 @@
 #include "gfx/gouraud.h"
 
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "gfx/fixed.h"
@@ -23,38 +25,89 @@ void OrderByColumn(GouraudVertex& a, GouraudVertex& b) {
 }
 
 // Per-row step of a 16.16 quantity along an edge of `height` rows; 0 on a flat edge.
-int32_t EdgeStep(int32_t difference, int32_t height) {
-    return height == 0 ? 0 : DivTrunc(ToFixed(difference), height);
+inline int32_t EdgeStep(int32_t difference, int32_t height) {
+    return height == 0 ? 0 : FixedStep(difference, height);
+}
+
+// Bytes 16..23 of c, c + dc, c + 2 dc and c + 3 dc (modulo 2^32), lowest address first: four
+// pixels of a span that starts at c.
+inline uint32_t Ramp4(uint32_t c, uint32_t dc) {
+    const uint32_t c1 = c + dc, c2 = c1 + dc, c3 = c2 + dc;
+    return ((c >> 16) & 0xFFu) | ((c1 >> 8) & 0xFF00u) | (c2 & 0xFF0000u) |
+           ((c3 << 8) & 0xFF000000u);
+}
+
+inline uint64_t Ramp8(uint32_t c, uint32_t dc) {
+    return Ramp4(c, dc) | (uint64_t{Ramp4(c + 4 * dc, dc)} << 32);
+}
+
+inline void Store2(uint8_t* out, uint32_t c, uint32_t dc) {
+    out[0] = static_cast<uint8_t>(c >> 16);
+    out[1] = static_cast<uint8_t>((c + dc) >> 16);
+}
+
+inline void Store4(uint8_t* out, uint32_t bytes) {
+    std::memcpy(out, &bytes, 4);
+}
+
+inline void Store8(uint8_t* out, uint64_t bytes) {
+    std::memcpy(out, &bytes, 8);
+}
+
+// len >= 1 pixels from out rightwards, pixel i taking bits 16..23 of c + i dc (modulo 2^32). The
+// pixels are written in blocks of 2, 4 or 8 of which the last may overlap the one before, so that
+// a span costs no loop of its own length; every block is made from its own first position, so an
+// overlap writes the same bytes again.
+inline void WriteRamp(uint8_t* out, int32_t len, uint32_t c, uint32_t dc) {
+    if constexpr (std::endian::native != std::endian::little) {
+        for (int32_t i = 0; i < len; ++i, c += dc) out[i] = static_cast<uint8_t>(c >> 16);
+        return;
+    }
+    if (len > 16) {
+        const uint32_t last = c + static_cast<uint32_t>(len - 8) * dc;
+        for (int32_t i = 0; i < len - 8; i += 8, c += 8 * dc) Store8(out + i, Ramp8(c, dc));
+        Store8(out + len - 8, Ramp8(last, dc));
+    } else if (len >= 8) {
+        Store8(out, Ramp8(c, dc));
+        Store8(out + len - 8, Ramp8(c + static_cast<uint32_t>(len - 8) * dc, dc));
+    } else if (len >= 4) {
+        Store4(out, Ramp4(c, dc));
+        Store4(out + len - 4, Ramp4(c + static_cast<uint32_t>(len - 4) * dc, dc));
+    } else if (len >= 2) {
+        Store2(out, c, dc);
+        Store2(out + len - 2, c + static_cast<uint32_t>(len - 2) * dc, dc);
+    } else {
+        out[0] = static_cast<uint8_t>(c >> 16);
+    }
+}
+
+// One span of a row that lies within the image (line is the row's first byte): both ends drawn,
+// columns outside 0..319 clipped. Ends that meet make the single pixel x1 in c1: the pair is then
+// exchanged like any other and the span of no steps draws c1 at x1 (FixedStep over 0 pixels is 0).
+inline void FillSpan(uint8_t* line, int32_t x1, int32_t x2, int32_t c1, int32_t c2) {
+    // The right end and the left end, chosen by selection: which edge lies left changes between
+    // triangles, too often for a branch to guess.
+    const bool exchange = !(x2 < x1);
+    int32_t right = x1, left = x2, c_right = c1, c_left = c2;
+    ExchangeIf(exchange, right, left);
+    ExchangeIf(exchange, c_right, c_left);
+    if (right < 0 || left > 319) return;
+    const int32_t dc = FixedStep(WrapSub(c_right, c_left), right - left);
+    int32_t c = ToFixed(c_left);
+    // Columns left of the image are stepped over in one go: k steps of dc, modulo 2^32.
+    int32_t x = left;
+    if (x < 0) {
+        c = WrapAdd(c, WrapMul(dc, -x));
+        x = 0;
+    }
+    const int32_t end = right < 319 ? right : 319;
+    WriteRamp(line + x, end - x + 1, static_cast<uint32_t>(c), static_cast<uint32_t>(dc));
 }
 
 }  // namespace
 
 void DrawGouraudSpan(uint8_t* target, int32_t row, int32_t x1, int32_t x2, int32_t c1, int32_t c2) {
-    uint8_t* line = target + RowOffsets[row];
-    if (x1 == x2) {
-        if (x1 >= 0 && x1 <= 319) line[x1] = static_cast<uint8_t>(c1);
-        return;
-    }
-    // Afterwards x1 is the right end and x2 the left end.
-    if (!(x2 < x1)) {
-        std::swap(x1, x2);
-        std::swap(c1, c2);
-    }
-    if (x1 < 0 || x2 > 319) return;
-    const int32_t n = x1 - x2;
-    const int32_t dc = DivTrunc(ToFixed(WrapSub(c1, c2)), n);
-    int32_t c = ToFixed(c2);
-    // Columns left of the image are stepped over in one go: k steps of dc, modulo 2^32.
-    int32_t x = x2;
-    if (x < 0) {
-        c = WrapAdd(c, WrapMul(dc, -x));
-        x = 0;
-    }
-    const int32_t end = x1 < 319 ? x1 : 319;
-    for (; x <= end; ++x) {
-        line[x] = static_cast<uint8_t>(c >> 16);
-        c = WrapAdd(c, dc);
-    }
+    FillSpan(target + RowOffsets[row], x1, x2, c1, c2);
 }
 
 void DrawGouraudTriangle(uint8_t* target) {
@@ -71,7 +124,7 @@ void DrawGouraudTriangle(uint8_t* target) {
         OrderByColumn(v[0], v[1]);
         OrderByColumn(v[0], v[2]);
         OrderByColumn(v[1], v[2]);
-        DrawGouraudSpan(target, y0, v[2].x, v[0].x, v[2].value, v[0].value);
+        FillSpan(target + RowOffsets[y0], v[2].x, v[0].x, v[2].value, v[0].value);
         return;
     }
 
@@ -85,24 +138,45 @@ void DrawGouraudTriangle(uint8_t* target) {
     int32_t xS = ToFixed(x0), xL = xS;
     int32_t cS = ToFixed(c0), cL = cS;
     int32_t y = y0;
-    for (; y != y1; ++y) {
-        if (y > 199) return;
-        if (y >= 0) DrawGouraudSpan(target, y, Nearest(xS), Nearest(xL), Nearest(cS), Nearest(cL));
+    // Rows above the image are stepped over in one go: k steps, modulo 2^32.
+    if (y < 0) {
+        const int32_t k = (y1 < 0 ? y1 : 0) - y;
+        xS = WrapAdd(xS, WrapMul(dxA, k));
+        xL = WrapAdd(xL, WrapMul(dxL, k));
+        cS = WrapAdd(cS, WrapMul(dcA, k));
+        cL = WrapAdd(cL, WrapMul(dcL, k));
+        y += k;
+    }
+    // Rows y .. y1 - 1, within 0..199.
+    const int32_t upper_end = y1 < 200 ? y1 : 200;
+    uint8_t* line = target + (y < upper_end ? RowOffsets[y] : 0);
+    for (; y < upper_end; ++y, line += 320) {
+        FillSpan(line, Nearest(xS), Nearest(xL), Nearest(cS), Nearest(cL));
         xS = WrapAdd(xS, dxA);
         xL = WrapAdd(xL, dxL);
         cS = WrapAdd(cS, dcA);
         cL = WrapAdd(cL, dcL);
     }
+    if (y != y1) return;  // the upper part ran past row 199
     // Edge B starts exactly at corner 1, without the rounding that edge A has gathered.
     xS = ToFixed(x1);
     cS = ToFixed(c1);
-    do {
-        if (y > 199) return;
-        if (y >= 0) DrawGouraudSpan(target, y, Nearest(xS), Nearest(xL), Nearest(cS), Nearest(cL));
+    if (y < 0) {
+        const int32_t k = -y;
+        xS = WrapAdd(xS, WrapMul(dxB, k));
+        xL = WrapAdd(xL, WrapMul(dxL, k));
+        cS = WrapAdd(cS, WrapMul(dcB, k));
+        cL = WrapAdd(cL, WrapMul(dcL, k));
+        y = 0;
+    }
+    // Rows y .. y2, both ends included, within 0..199.
+    const int32_t lower_end = y2 < 199 ? y2 : 199;
+    line = target + (y <= lower_end ? RowOffsets[y] : 0);
+    for (; y <= lower_end; ++y, line += 320) {
+        FillSpan(line, Nearest(xS), Nearest(xL), Nearest(cS), Nearest(cL));
         xS = WrapAdd(xS, dxB);
         xL = WrapAdd(xL, dxL);
         cS = WrapAdd(cS, dcB);
         cL = WrapAdd(cL, dcL);
-        ++y;
-    } while (y <= y2);
+    }
 }

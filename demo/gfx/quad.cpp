@@ -1,5 +1,7 @@
 #include "gfx/quad.h"
 
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "gfx/fixed.h"
@@ -11,32 +13,38 @@ namespace {
 int32_t first_row;
 int32_t last_row;
 
+// Walks the edge (p, q) from its upper end and stores one crossing on each of its rows within
+// first_row..last_row. The first edge of a triangle meets only rows marked empty and so always
+// stores first crossings; the later two look at the mark.
+template <bool kFirstEdge>
 void WalkEdge(TexVertex p, TexVertex q) {
     if (q.y < p.y) std::swap(p, q);
     const int32_t dy = q.y - p.y;
-    if (dy == 0) return;
-    const int32_t dx = DivTrunc(ToFixed(q.x - p.x), dy);
-    const int32_t du = DivTrunc(ToFixed(q.u - p.u), dy);
-    const int32_t dv = DivTrunc(ToFixed(q.v - p.v), dy);
+    // The edge fills rows p.y .. q.y - 1; one that meets no row of the window stores nothing.
+    if (dy == 0 || p.y > last_row || q.y <= first_row) return;
+    const int32_t dx = FixedStep(q.x - p.x, dy);
+    const int32_t du = FixedStep(q.u - p.u, dy);
+    const int32_t dv = FixedStep(q.v - p.v, dy);
     int32_t x = ToFixed(p.x), u = ToFixed(p.u), v = ToFixed(p.v);
     int32_t r = p.y;
-    int32_t steps = dy;
-    // Rows above the clip window are stepped over in one go (k steps, modulo 2^32).
+    // Rows above the window are stepped over in one go (k steps, modulo 2^32).
     if (r < first_row) {
-        const int32_t k = first_row - r < steps ? first_row - r : steps;
+        const int32_t k = first_row - r;
         x = WrapAdd(x, WrapMul(dx, k));
         u = WrapAdd(u, WrapMul(du, k));
         v = WrapAdd(v, WrapMul(dv, k));
-        r += k;
-        steps -= k;
+        r = first_row;
     }
+    const int32_t end = q.y - 1 < last_row ? q.y - 1 : last_row;
     TexEdgeTableRecord& t = TexEdgeTable;
-    for (; steps > 0 && r <= last_row; --steps, ++r) {
+    for (; r <= end; ++r) {
         // Each crossing is stored after its step: the edge's position one row further down.
         x = WrapAdd(x, dx);
         u = WrapAdd(u, du);
         v = WrapAdd(v, dv);
-        if (t.first_x[r] == kTexRowEmpty) {
+        // A crossing that lands exactly on the empty mark leaves its row looking empty, so the
+        // next edge stores its crossing over it.
+        if (kFirstEdge || t.first_x[r] == kTexRowEmpty) {
             t.first_x[r] = x;
             t.first_u[r] = u;
             t.first_v[r] = v;
@@ -48,65 +56,95 @@ void WalkEdge(TexVertex p, TexVertex q) {
     }
 }
 
-// The high and low halves of a 32-bit word.
-inline uint32_t High16(int32_t f) {
-    return static_cast<uint32_t>(f) >> 16;
-}
-inline uint32_t Low16(int32_t f) {
-    return static_cast<uint32_t>(f) & 0xFFFFu;
+// u and v ride in one 64-bit word whose 16-bit fields are, from the bottom: u's integer part,
+// v's fraction, v's integer part, u's fraction. This is the old pair of 32-bit registers (v's
+// fraction over u's integer part, and u's fraction over v's integer part) joined at the carry
+// that ran between them: rotating u right by 16 puts its halves in the outer fields.
+inline uint64_t PackUV(int32_t u, int32_t v) {
+    const uint64_t uu = static_cast<uint32_t>(u);
+    return ((uu >> 16) | (uu << 48)) | (uint64_t{static_cast<uint32_t>(v)} << 16);
 }
 
-void FillRow(int32_t r, const uint8_t* page, uint8_t* target) {
+// The texel of a packed word: the low bytes of v's and of u's integer parts.
+inline uint32_t TexelIndex(uint64_t w) {
+    return static_cast<uint32_t>(((w >> 24) & 0xFF00u) | (w & 0xFFu));
+}
+
+// One pixel: adds the step and the carry left over from the pixel before to the packed word,
+// and returns the texel. The carry out of the top field (u's fraction) reaches u's integer part at
+// the bottom one pixel late; a carry out of u's integer part spills into v's fraction and one out
+// of v's integer part into u's fraction. `t` holds the word plus that pending carry: adding the
+// carry at once to the bottom of the word gives the same sums, and the word with its carry never
+// reaches 2^64, since that would need the word all ones with a carry pending one pixel before as
+// well, and the first pixel starts with none.
+inline uint32_t NextTexel(uint64_t& t, uint64_t step, const uint8_t* page) {
+    const uint64_t w = t + step;
+    t = w + (w < step);
+    return page[TexelIndex(w)];
+}
+
+// n >= 1 pixels from out rightwards, four at a time: the texels of a block are gathered in one
+// word and stored together, and the last four pixels of the span are stored from the last two
+// blocks, overlapping the block before, so that the number of blocks rather than of pixels ends
+// the loop. A block may run up to three pixels past the span; those texels are read, not stored.
+inline void MapSpan(uint8_t* out, int32_t n, uint64_t t, uint64_t step, const uint8_t* page) {
+    if (n < 4 || std::endian::native != std::endian::little) {
+        for (int32_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(NextTexel(t, step, page));
+        return;
+    }
+    const int32_t blocks = (n + 3) >> 2;
+    uint32_t before = 0;
+    for (int32_t b = 1; b < blocks; ++b, out += 4) {
+        uint32_t block = NextTexel(t, step, page);
+        block |= NextTexel(t, step, page) << 8;
+        block |= NextTexel(t, step, page) << 16;
+        block |= NextTexel(t, step, page) << 24;
+        std::memcpy(out, &block, 4);
+        before = block;
+    }
+    uint32_t last = NextTexel(t, step, page);
+    last |= NextTexel(t, step, page) << 8;
+    last |= NextTexel(t, step, page) << 16;
+    last |= NextTexel(t, step, page) << 24;
+    // The last block starts at pixel 4 (blocks - 1). The span's last four pixels start at n - 4,
+    // 1 to 4 pixels into the block before it (4: the last block itself).
+    const int32_t shift = 8 * (n - 4 * blocks + 4);  // 8, 16, 24 or 32 bits
+    const uint64_t pair = before | (uint64_t{last} << 32);
+    const uint32_t tail = static_cast<uint32_t>(pair >> shift);
+    std::memcpy(out + (n - 4 * blocks + 4) - 4, &tail, 4);
+}
+
+void FillRows(const uint8_t* page, uint8_t* target) {
     TexEdgeTableRecord& t = TexEdgeTable;
-    const int32_t xa = Asr16(t.first_x[r]);
-    const int32_t xb = Asr16(t.second_x[r]);
-    int32_t xs, xe, us, vs, ue, ve;
-    if (xa < xb) {
-        xs = xa, xe = xb;
-        us = t.first_u[r], vs = t.first_v[r], ue = t.second_u[r], ve = t.second_v[r];
-    } else {
-        xs = xb, xe = xa;
-        us = t.second_u[r], vs = t.second_v[r], ue = t.first_u[r], ve = t.first_v[r];
-    }
-    // The row keeps its whole-pixel right end. A row without crossings (a triangle's bottom row)
-    // thus reads a stale end below one pixel next time, and draws nothing.
-    t.second_x[r] = xe;
-    if (xs >= 320 || xe < 0) return;
-    int32_t n = xe - xs;
-    if (n == 0) return;
-    // The differences are floored to whole texels before the division.
-    const int32_t du =
-        DivTrunc(static_cast<int32_t>(static_cast<uint32_t>(WrapSub(ue, us)) & 0xFFFF0000u), n);
-    const int32_t dv =
-        DivTrunc(static_cast<int32_t>(static_cast<uint32_t>(WrapSub(ve, vs)) & 0xFFFF0000u), n);
-    if (xs + n >= 320) n = 320 - xs;
-    if (xs < 0) {
-        const int32_t k = -xs;
-        us = WrapAdd(us, WrapMul(du, k));
-        vs = WrapAdd(vs, WrapMul(dv, k));
-        n -= k;
-        xs = 0;
-        if (n == 0) return;
-    }
-    // u and v ride in two words with crossed halves: P is v's fraction over u's integer part,
-    // Q is u's fraction over v's integer part. One carry bit links the two additions, so the
-    // carry out of u's fraction reaches u's integer part one pixel late, and a carry out of
-    // either integer half spills into the other coordinate's fraction, as the old inner loop did
-    // with adc.
-    uint32_t p = (Low16(vs) << 16) | High16(us);
-    uint32_t q = (Low16(us) << 16) | High16(vs);
-    const uint32_t sp = (Low16(dv) << 16) | High16(du);
-    const uint32_t sq = (Low16(du) << 16) | High16(dv);
-    uint32_t carry = 0;
-    uint8_t* out = target + RowOffsets[r] + xs;
-    for (int32_t i = 0; i < n; ++i) {
-        const uint64_t ps = static_cast<uint64_t>(p) + sp + carry;
-        p = static_cast<uint32_t>(ps);
-        carry = static_cast<uint32_t>(ps >> 32);
-        const uint64_t qs = static_cast<uint64_t>(q) + sq + carry;
-        q = static_cast<uint32_t>(qs);
-        carry = static_cast<uint32_t>(qs >> 32);
-        out[i] = page[((q & 0xFFu) << 8) | (p & 0xFFu)];
+    for (int32_t r = first_row; r <= last_row; ++r) {
+        // The span runs from the smaller end to the larger, with the first crossing's (u, v) at
+        // the start when its x is the smaller.
+        int32_t xs = Asr16(t.first_x[r]), xe = Asr16(t.second_x[r]);
+        int32_t us = t.first_u[r], vs = t.first_v[r];
+        int32_t ue = t.second_u[r], ve = t.second_v[r];
+        const bool second_left = !(xs < xe);
+        ExchangeIf(second_left, xs, xe);
+        ExchangeIf(second_left, us, ue);
+        ExchangeIf(second_left, vs, ve);
+        // The row keeps its whole-pixel right end. A row without crossings (a triangle's bottom
+        // row) thus reads a stale end below one pixel next time, and draws nothing.
+        t.second_x[r] = xe;
+        if (xs >= 320 || xe < 0) continue;
+        int32_t n = xe - xs;
+        if (n == 0) continue;
+        // The differences are floored to whole texels before the division.
+        const int32_t du = FixedStep(Asr16(WrapSub(ue, us)), n);
+        const int32_t dv = FixedStep(Asr16(WrapSub(ve, vs)), n);
+        if (xs + n >= 320) n = 320 - xs;
+        if (xs < 0) {
+            const int32_t k = -xs;
+            us = WrapAdd(us, WrapMul(du, k));
+            vs = WrapAdd(vs, WrapMul(dv, k));
+            n -= k;
+            xs = 0;
+            if (n == 0) continue;
+        }
+        MapSpan(target + RowOffsets[r] + xs, n, PackUV(us, vs), PackUV(du, dv), page);
     }
 }
 
@@ -142,10 +180,10 @@ void DrawTexturedTriangle(const TexVertex& a, const TexVertex& b, const TexVerte
     last_row = bottom < TexClipBottom ? bottom : TexClipBottom;
 
     for (int32_t r = first_row; r <= last_row; ++r) TexEdgeTable.first_x[r] = kTexRowEmpty;
-    WalkEdge(a, b);
-    WalkEdge(b, c);
-    WalkEdge(c, a);
-    for (int32_t r = first_row; r <= last_row; ++r) FillRow(r, page, target);
+    WalkEdge<true>(a, b);
+    WalkEdge<false>(b, c);
+    WalkEdge<false>(c, a);
+    FillRows(page, target);
 }
 
 void DrawTexturedQuad(const uint8_t* page, uint8_t* target) {

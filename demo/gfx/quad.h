@@ -4,8 +4,51 @@
 
 #include <cstdint>
 
+#include "gfx/fixed.h"
+
 // y * 320 for each row: the first byte of a row without a multiplication.
 extern const uint32_t RowOffsets[200];
+
+// ceil(2^42 / n) for n = 1..1023 (entry 0 unused): a truncating division by a short span or edge
+// height becomes one multiplication.
+constexpr int32_t kStepReciprocalCount = 1024;
+struct StepReciprocalTable {
+    uint64_t entries[kStepReciprocalCount];
+};
+constexpr StepReciprocalTable MakeStepReciprocals() {
+    StepReciprocalTable t{};
+    for (int32_t n = 1; n < kStepReciprocalCount; ++n) {
+        const uint64_t d = static_cast<uint64_t>(n);
+        t.entries[n] = ((uint64_t{1} << 42) + d - 1) / d;
+    }
+    return t;
+}
+inline constexpr StepReciprocalTable StepReciprocals = MakeStepReciprocals();
+
+// Exchanges a and b when `exchange` holds, with a mask instead of a branch: for choices that
+// change from row to row, where a branch would be guessed wrong half the time.
+inline void ExchangeIf(bool exchange, int32_t& a, int32_t& b) {
+    const uint32_t mask = 0u - static_cast<uint32_t>(exchange);
+    const uint32_t d = (static_cast<uint32_t>(a) ^ static_cast<uint32_t>(b)) & mask;
+    a = static_cast<int32_t>(static_cast<uint32_t>(a) ^ d);
+    b = static_cast<int32_t>(static_cast<uint32_t>(b) ^ d);
+}
+
+// DivTrunc(ToFixed(d), n) for n >= 1: the per-row or per-pixel step of a whole-number difference
+// d over n rows or pixels, in 16.16. ToFixed keeps d's low 16 bits, so the dividend is a (d as a
+// signed 16-bit number) x 65536 and its size m is at most 2^15; m x ceil(2^42 / n) then fits in
+// 64 bits and, shifted down by 26, is floor(m x 65536 / n) exactly for every n below 2^10.
+// Longer divisors take the divide; n = 0 gives 0.
+inline int32_t FixedStep(int32_t d, int32_t n) {
+    if (static_cast<uint32_t>(n) >= static_cast<uint32_t>(kStepReciprocalCount)) {
+        return DivTrunc(ToFixed(d), n);
+    }
+    const int32_t a = static_cast<int16_t>(d);
+    const uint32_t sign = static_cast<uint32_t>(a >> 31);  // all ones below zero
+    const uint32_t m = (static_cast<uint32_t>(a) ^ sign) - sign;
+    const uint32_t q = static_cast<uint32_t>((uint64_t{m} * StepReciprocals.entries[n]) >> 26);
+    return static_cast<int32_t>((q ^ sign) - sign);
+}
 
 struct QuadCorner {
     int32_t x;

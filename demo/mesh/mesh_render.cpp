@@ -135,10 +135,51 @@ void Paint(const MeshRendererState& m) {
     }
 }
 
+// The depth-shade table moves colour c down its ramp of 32 by s places, or to 0 once it would
+// pass the ramp's first entry. That rule can run on eight pixels at a time in a 64-bit word.
+constexpr uint8_t RampShade(uint32_t s, uint32_t c) {
+    return static_cast<uint8_t>((c & 31) >= s ? c - s : 0);
+}
+
+bool TableIsRampShade() {
+    for (uint32_t s = 0; s < kShadeLevels; ++s) {
+        for (uint32_t c = 0; c < 256; ++c) {
+            if (DepthShadeTable[s][c] != RampShade(s, c)) return false;
+        }
+    }
+    return true;
+}
+
+// RampShade on each byte of eight colours and eight shades 0..63. Each byte works with its top
+// bit set first, so that no subtraction borrows from its neighbour: (k | 0x80) - s keeps its top
+// bit exactly when k >= s, and ((c | 0x80) - s) ^ (~c & 0x80) is c - s modulo 256.
+inline uint64_t RampShade8(uint64_t colours, uint64_t shades) {
+    constexpr uint64_t kTop = 0x8080808080808080u;
+    constexpr uint64_t kRamp = 0x1F1F1F1F1F1F1F1Fu;
+    const uint64_t keep = (((colours & kRamp) | kTop) - shades) & kTop;
+    const uint64_t mask = keep | (keep - (keep >> 7));  // 0xFF where the colour stays on its ramp
+    const uint64_t moved = ((colours | kTop) - shades) ^ (~colours & kTop);
+    return moved & mask;
+}
+
 void ApplyShade() {
     uint8_t* back = BackBuffer;
     const uint8_t* shade = ShadeFrame;
-    for (uint32_t i = 0; i < kShadeFrameBytes; ++i) back[i] = DepthShadeTable[shade[i]][back[i]];
+    static const bool ramp = TableIsRampShade();
+    if (!ramp) {
+        for (uint32_t i = 0; i < kShadeFrameBytes; ++i) {
+            back[i] = DepthShadeTable[shade[i]][back[i]];
+        }
+        return;
+    }
+    static_assert(kShadeFrameBytes % 8 == 0);
+    for (uint32_t i = 0; i < kShadeFrameBytes; i += 8) {
+        uint64_t colours, shades;
+        std::memcpy(&colours, back + i, 8);
+        std::memcpy(&shades, shade + i, 8);
+        colours = RampShade8(colours, shades);
+        std::memcpy(back + i, &colours, 8);
+    }
 }
 
 }  // namespace
