@@ -18,9 +18,13 @@ bool screen_dirty;  // video memory or DAC changed since the window was last dra
 int64_t start_ns = -1;
 int64_t next_show_ns;     // the first retrace after the window was last drawn
 int64_t next_present_ns;  // a present before this instant waits for it
+int64_t next_pump_ns;     // the window's events are read again from this instant
 
 // A copy of the whole screen took about a millisecond over the old bus.
 constexpr int64_t kPresentNs = 1000000;
+// Reading the window's events costs a round trip to the display: a few times a retrace is soon
+// enough for a key and keeps the busy waits (a pass a millisecond) cheap.
+constexpr int64_t kPumpNs = 4000000;
 
 int64_t NowNs() {
     timespec ts;
@@ -32,6 +36,13 @@ void SleepUntilNs(int64_t t) {
     timespec ts{static_cast<time_t>(t / 1000000000), static_cast<long>(t % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
     }
+}
+
+void PumpEvents() {
+    int64_t now = NowNs();
+    if (now < next_pump_ns) return;
+    next_pump_ns = now + kPumpNs;
+    WindowPumpEvents();
 }
 
 // Retrace k begins k x 800 x 449 dots of 1/25.175 MHz after the start: k x 14368000000/1007 ns.
@@ -77,7 +88,7 @@ void PlatformSetTextMode() {
 void PlatformWaitRetrace() {
     ShowIfDirty();
     SleepUntilNs(NextRetraceNs(NowNs()));
-    WindowPumpEvents();
+    PumpEvents();
 }
 
 void PlatformLoadDac(uint8_t first, int count, const uint8_t* rgb) {
@@ -100,19 +111,19 @@ void PlatformPresent(const uint8_t* frame) {
     // since the window was last drawn, the new frame is drawn now.
     if (now >= next_show_ns) {
         ShowIfDirty();
-        WindowPumpEvents();
+        PumpEvents();
     }
 }
 
 bool PlatformEscDown() {
-    WindowPumpEvents();
+    PumpEvents();
     return WindowEscDown();
 }
 
 void PlatformYield() {
     ShowIfDirty();
     SleepUntilNs(NowNs() + 1000000);
-    WindowPumpEvents();
+    PumpEvents();
 }
 
 void PlatformPrintLine(const char* text) {
