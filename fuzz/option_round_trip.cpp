@@ -47,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         char name[] = "/tmp/setup-fuzz-XXXXXX";
         if (mkdtemp(name) == nullptr) std::abort();
         dir = name;
+        std::atexit([] {
+            std::remove((dir + "/config.kbo").c_str());
+            rmdir(dir.c_str());
+        });
         home = open(".", O_RDONLY | O_DIRECTORY);
         if (home < 0) std::abort();
     }

@@ -50,6 +50,10 @@ void SetUpOnce() {
     char name[] = "/tmp/morkanth-fuzz-XXXXXX";
     if (mkdtemp(name) == nullptr) std::abort();
     dir = name;
+    std::atexit([] {
+        std::remove((dir + "/fuzz.vol").c_str());
+        rmdir(dir.c_str());
+    });
     VirtualConfig config;
     config.file_dir = dir;
     RunOnVirtualMachine(config, [] {

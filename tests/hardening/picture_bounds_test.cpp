@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -114,6 +115,7 @@ class OversizedPictures : public ::testing::TestWithParam<Claim> {
             .write(reinterpret_cast<const char*>(textures.data()),
                    static_cast<std::streamsize>(textures.size()));
     }
+    void TearDown() override { std::filesystem::remove_all(dir); }
     std::string dir;
 };
 
