@@ -58,7 +58,7 @@ inline void Store8(uint8_t* out, uint64_t bytes) {
 // pixels are written in blocks of 2, 4 or 8 of which the last may overlap the one before, so that
 // a span costs no loop of its own length; every block is made from its own first position, so an
 // overlap writes the same bytes again.
-inline void WriteRamp(uint8_t* out, int32_t len, uint32_t c, uint32_t dc) {
+[[gnu::always_inline]] inline void WriteRamp(uint8_t* out, int32_t len, uint32_t c, uint32_t dc) {
     if constexpr (std::endian::native != std::endian::little) {
         for (int32_t i = 0; i < len; ++i, c += dc) out[i] = static_cast<uint8_t>(c >> 16);
         return;
@@ -81,10 +81,30 @@ inline void WriteRamp(uint8_t* out, int32_t len, uint32_t c, uint32_t dc) {
     }
 }
 
+// len >= 1 pixels from out rightwards, all `value`, in the same overlapping blocks.
+[[gnu::always_inline]] inline void WriteRun(uint8_t* out, int32_t len, uint8_t value) {
+    const uint64_t bytes = uint64_t{value} * 0x0101010101010101u;
+    if (len > 16) {
+        for (int32_t i = 0; i < len - 8; i += 8) Store8(out + i, bytes);
+        Store8(out + len - 8, bytes);
+    } else if (len >= 8) {
+        Store8(out, bytes);
+        Store8(out + len - 8, bytes);
+    } else if (len >= 4) {
+        Store4(out, static_cast<uint32_t>(bytes));
+        Store4(out + len - 4, static_cast<uint32_t>(bytes));
+    } else {
+        out[0] = value;
+        out[len - 1] = value;
+        out[len >> 1] = value;
+    }
+}
+
 // One span of a row that lies within the image (line is the row's first byte): both ends drawn,
 // columns outside 0..319 clipped. Ends that meet make the single pixel x1 in c1: the pair is then
 // exchanged like any other and the span of no steps draws c1 at x1 (FixedStep over 0 pixels is 0).
-inline void FillSpan(uint8_t* line, int32_t x1, int32_t x2, int32_t c1, int32_t c2) {
+[[gnu::always_inline]] inline void FillSpan(uint8_t* line, int32_t x1, int32_t x2, int32_t c1,
+                                            int32_t c2) {
     // The right end and the left end, chosen by selection: which edge lies left changes between
     // triangles, too often for a branch to guess.
     const bool exchange = !(x2 < x1);
@@ -102,6 +122,56 @@ inline void FillSpan(uint8_t* line, int32_t x1, int32_t x2, int32_t c1, int32_t 
     }
     const int32_t end = right < 319 ? right : 319;
     WriteRamp(line + x, end - x + 1, static_cast<uint32_t>(c), static_cast<uint32_t>(dc));
+}
+
+// FillSpan when both ends carry the same value: every pixel takes it.
+[[gnu::always_inline]] inline void FillFlatSpan(uint8_t* line, int32_t x1, int32_t x2,
+                                                uint8_t value) {
+    int32_t right = x1, left = x2;
+    ExchangeIf(!(x2 < x1), right, left);
+    if (right < 0 || left > 319) return;
+    const int32_t x = left < 0 ? 0 : left;
+    const int32_t end = right < 319 ? right : 319;
+    WriteRun(line + x, end - x + 1, value);
+}
+
+// The rows of a triangle whose three corners carry one value: the values step by 0 and every
+// span is that value, so only the ends are walked.
+void FillFlatTriangle(uint8_t* target, int32_t y0, int32_t y1, int32_t y2, int32_t x0, int32_t x1,
+                      int32_t x2, uint8_t value) {
+    const int32_t dxA = EdgeStep(x1 - x0, y1 - y0);
+    const int32_t dxB = EdgeStep(x2 - x1, y2 - y1);
+    const int32_t dxL = EdgeStep(x2 - x0, y2 - y0);
+    int32_t xS = ToFixed(x0), xL = xS;
+    int32_t y = y0;
+    if (y < 0) {
+        const int32_t k = (y1 < 0 ? y1 : 0) - y;
+        xS = WrapAdd(xS, WrapMul(dxA, k));
+        xL = WrapAdd(xL, WrapMul(dxL, k));
+        y += k;
+    }
+    const int32_t upper_end = y1 < 200 ? y1 : 200;
+    uint8_t* line = target + (y < upper_end ? RowOffsets[y] : 0);
+    for (; y < upper_end; ++y, line += 320) {
+        FillFlatSpan(line, Nearest(xS), Nearest(xL), value);
+        xS = WrapAdd(xS, dxA);
+        xL = WrapAdd(xL, dxL);
+    }
+    if (y != y1) return;
+    xS = ToFixed(x1);
+    if (y < 0) {
+        const int32_t k = -y;
+        xS = WrapAdd(xS, WrapMul(dxB, k));
+        xL = WrapAdd(xL, WrapMul(dxL, k));
+        y = 0;
+    }
+    const int32_t lower_end = y2 < 199 ? y2 : 199;
+    line = target + (y <= lower_end ? RowOffsets[y] : 0);
+    for (; y <= lower_end; ++y, line += 320) {
+        FillFlatSpan(line, Nearest(xS), Nearest(xL), value);
+        xS = WrapAdd(xS, dxB);
+        xL = WrapAdd(xL, dxL);
+    }
 }
 
 }  // namespace
@@ -130,6 +200,10 @@ void DrawGouraudTriangle(uint8_t* target) {
 
     const int32_t x0 = v[0].x, x1 = v[1].x, x2 = v[2].x;
     const int32_t c0 = v[0].value, c1 = v[1].value, c2 = v[2].value;
+    if (c0 == c1 && c1 == c2) {
+        FillFlatTriangle(target, y0, y1, y2, x0, x1, x2, v[0].value);
+        return;
+    }
     const int32_t dxA = EdgeStep(x1 - x0, y1 - y0), dcA = EdgeStep(c1 - c0, y1 - y0);
     const int32_t dxB = EdgeStep(x2 - x1, y2 - y1), dcB = EdgeStep(c2 - c1, y2 - y1);
     const int32_t dxL = EdgeStep(x2 - x0, y2 - y0), dcL = EdgeStep(c2 - c0, y2 - y0);
