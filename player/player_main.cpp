@@ -4,7 +4,8 @@
 //
 // The child finds the player through the shared block "/kelbra-<our pid>": the answer words, the
 // position counter (50 units a second of music heard) and the mailbox for the player's functions
-// 0 (rewind and hold), 2 (poll) and 3 (play). The block is removed on every way out.
+// 0 (rewind and hold), 2 (poll) and 3 (play). The block is removed on every way out, by a keeper
+// process when the player is killed outright.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -138,6 +139,36 @@ void CreateBlock() {
     block->answer_cx = kPlayerAnswerCx;
 }
 
+// A player killed outright cannot remove its block, so a small keeper process does it: it waits
+// on a pipe whose only writer is this process and removes the block when the pipe closes, that
+// is when we are gone, however we went. It is started before any thread, is nobody's child but
+// init's (so that only the show is ours), and keeps the signals a terminal sends to the whole
+// group blocked, as they are here.
+void StartBlockKeeper() {
+    int link[2];
+    if (pipe2(link, O_CLOEXEC) != 0) Fail(std::string("cannot start the block keeper: ") + Why());
+    pid_t between = fork();
+    if (between < 0) Fail(std::string("cannot start the block keeper: ") + Why());
+    if (between == 0) {
+        if (fork() != 0) _exit(0);
+        close(link[1]);
+        prctl(PR_SET_NAME, "kelbra-keeper");
+        if (chdir("/") != 0) {
+        }
+        int null = open("/dev/null", O_RDWR);
+        for (int fd : {0, 1, 2}) dup2(null, fd);
+        if (null > 2) close(null);
+        char byte;
+        while (read(link[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        shm_unlink(block_name);
+        _exit(0);
+    }
+    close(link[0]);
+    waitpid(between, nullptr, 0);
+    // The write end stays open, unused, for as long as we live; the child does not inherit it.
+}
+
 // Starts the program in the current directory as our child, with the signal mask we had at
 // start. Should we die without taking it down (killed outright), it is killed too: without us
 // its clock stands still.
@@ -267,6 +298,7 @@ int main(int argc, char** argv) {
     module.clear();
 
     CreateBlock();
+    StartBlockKeeper();
     if (options.driver == SoundDriver::kSilence) {
         StartSilentMusic();
     } else if (!StartSoundMusic(options, reason)) {

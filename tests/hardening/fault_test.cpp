@@ -128,13 +128,8 @@ TEST_P(PlayerEndedMidShow, DemoEndsAndItsWindowCloses) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     EXPECT_TRUE(Eventually(5000, [&] { return !Alive(demo); }));
     EXPECT_TRUE(Eventually(5000, [&] { return Windows().empty(); })) << Windows();
-    if (sig == SIGKILL) {
-        // A player killed outright cannot remove its block; the next player with its process
-        // id takes the name over.
-        unlink(BlockPath(player).c_str());
-    } else {
-        EXPECT_FALSE(Exists(BlockPath(player)));
-    }
+    // Killed outright, the player's keeper removes the block once the player is gone.
+    EXPECT_TRUE(Eventually(5000, [&] { return !Exists(BlockPath(player)); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PlayerEndedMidShow,

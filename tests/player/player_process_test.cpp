@@ -315,8 +315,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerEnded,
                                            Ending{"child_ignores_term", SIGTERM, kStubborn}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Killed outright, the player cannot clean up, but its child does not outlive it: a demo
-// without its player would wait for a clock that stands still.
+// Killed outright, the player cannot clean up itself, but its child does not outlive it (a demo
+// without its player would wait for a clock that stands still) and its keeper removes the block.
 TEST_F(PlayerProcess, KilledOutrightTheChildGoesToo) {
     WriteFile(dir + "/config.kbo", OptionText(kSilence, "", "child.sh"));
     WriteFile(dir + "/child.sh", kStubborn, 0755);
@@ -329,9 +329,11 @@ TEST_F(PlayerProcess, KilledOutrightTheChildGoesToo) {
     ASSERT_EQ(children.size(), 1u);
     kill(player, SIGKILL);
     ASSERT_TRUE(Ended(10000));
-    unlink(BlockPath(ended).c_str());
     for (int i = 0; i < 100 && Alive(children[0]); ++i) SleepMs(20);
     EXPECT_FALSE(Alive(children[0]));
+    // Its block goes too: the keeper removes it when the player is gone.
+    for (int i = 0; i < 250 && access(BlockPath(ended).c_str(), F_OK) == 0; ++i) SleepMs(20);
+    EXPECT_NE(access(BlockPath(ended).c_str(), F_OK), 0);
 }
 
 // --- The installation check: only the parent's block with the right answer words counts. ---
