@@ -5,3 +5,7 @@
 #include <string>
 
 std::string PlatformFilePath(const char* name);
+
+// Closes every file still open. The virtual machine calls it before each run: a run ends with
+// the main volume open, as the program's end leaves it to the system to close.
+void PlatformCloseAllFiles();

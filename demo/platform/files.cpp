@@ -34,3 +34,10 @@ uint32_t PlatformReadFile(int handle, uint8_t* destination, uint32_t size) {
     if (handle < 0 || handle >= kMaxFiles || open_files[handle] == nullptr) return 0;
     return static_cast<uint32_t>(std::fread(destination, 1, size, open_files[handle]));
 }
+
+void PlatformCloseAllFiles() {
+    for (FILE*& f : open_files) {
+        if (f != nullptr) std::fclose(f);
+        f = nullptr;
+    }
+}

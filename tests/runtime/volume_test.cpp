@@ -64,6 +64,18 @@ TEST_F(Volume, ShortFileLoadsWithoutReportAndLeavesAnEarlierEntryInTheTail) {
     EXPECT_EQ(r.console, "");
 }
 
+TEST_F(Volume, EveryRunOfTheMachineCanOpenItsVolumes) {
+    // A run ends with the main volume open, as the program's end leaves it to the system.
+    for (int run = 0; run < 12; ++run) {
+        VirtualResult r = RunOnVirtualMachine(config_, [] {
+            InitMemory();
+            InitVolumes();
+            OpenVolume("morkanth.vol", MainVolumeDirectory);
+        });
+        ASSERT_EQ(r.exit_status, -1) << "run " << run << " could not open the volume";
+    }
+}
+
 TEST_F(Volume, MissingVolumeEndsTheProgramSilently) {
     VirtualResult r = RunOnVirtualMachine(config_, [&] {
         InitMemory();

@@ -96,6 +96,7 @@ void Reset(const VirtualConfig& config, VirtualResult& result) {
     m.playing = false;
     m.music_start = 0;
     m.counter_base = 0;
+    PlatformCloseAllFiles();
     RestoreLoadState();
 }
 
