@@ -33,7 +33,6 @@ bool closed;
 uint8_t shown_memory[64000];
 uint8_t shown_dac[768];
 bool have_picture;     // shown_memory and shown_dac hold a picture
-bool redraw_all;       // the window has lost its picture or changed size: draw it whole
 uint32_t colour[256];  // shown_dac in the pixel format being written
 uint32_t texture_rows[64000];
 
@@ -129,11 +128,32 @@ bool TakeSurface() {
     return true;
 }
 
-// Scales source rows first..last into the window and shows them.
+// Paints the parts of the window around the picture black.
+void FillBorders() {
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect borders[] = {
+        {0, 0, surface->w, dest.y},                                       // above
+        {0, dest.y + dest.h, surface->w, surface->h - dest.y - dest.h},   // below
+        {0, dest.y, dest.x, dest.h},                                      // left
+        {dest.x + dest.w, dest.y, surface->w - dest.x - dest.w, dest.h},  // right
+    };
+    for (const SDL_Rect& r : borders) {
+        if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
+    }
+}
+
+// Scales source rows first..last into the window and shows them; whole also paints the borders
+// and shows the whole window.
 void DrawRowsOnSurface(int first, int last, bool whole) {
-    if (surface == nullptr && !TakeSurface()) return;
+    if (surface == nullptr) {
+        // Pixels taken anew hold nothing yet.
+        if (!TakeSurface()) return;
+        first = 0;
+        last = 199;
+        whole = true;
+    }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (whole) FillBorders();
     auto* base = static_cast<uint8_t*>(surface->pixels) + dest.y * surface->pitch + dest.x * 4;
     int top = -1, bottom = -1;
     const uint32_t* previous = nullptr;
@@ -145,6 +165,7 @@ void DrawRowsOnSurface(int first, int last, bool whole) {
         if (top < 0) top = y;
         bottom = y;
         if (previous != nullptr && source_row[static_cast<size_t>(y - 1)] == sy) {
+            // A source row that covers several window rows is scaled once.
             std::memcpy(out, previous, static_cast<size_t>(dest.w) * 4);
         } else {
             const uint8_t* in = shown_memory + sy * 320;
@@ -155,12 +176,13 @@ void DrawRowsOnSurface(int first, int last, bool whole) {
         previous = out;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (whole) {
-        SDL_UpdateWindowSurface(window);
-    } else if (top >= 0) {
-        SDL_Rect band{dest.x, dest.y + top, dest.w, bottom - top + 1};
-        SDL_UpdateWindowSurfaceRects(window, &band, 1);
-    }
+    // In a window less than 200 rows high some source rows cover no window row.
+    if (top < 0 && !whole) return;
+    SDL_Rect band{dest.x, dest.y + top, dest.w, bottom - top + 1};
+    int shown =
+        whole ? SDL_UpdateWindowSurface(window) : SDL_UpdateWindowSurfaceRects(window, &band, 1);
+    // SDL drops the pixels when the window changes; they are taken again at the next picture.
+    if (shown != 0) surface = nullptr;
 }
 
 // Uploads source rows first..last to the texture and has the renderer draw the window.
@@ -185,11 +207,9 @@ void DrawRows(int first, int last, bool whole) {
     }
 }
 
-// Draws the picture the window already holds again, whole.
+// Draws the window whole again, after it has been uncovered or has changed size.
 void Redraw() {
-    if (!have_picture) return;
-    DrawRows(0, 199, true);
-    redraw_all = false;
+    if (have_picture) DrawRows(0, 199, true);
 }
 
 }  // namespace
@@ -198,6 +218,8 @@ void WindowOpen() {
     if (window != nullptr) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot open a window (no display?)");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The retraces are timed by the program; a present never waits for the monitor.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // Our own scaling writes to the X server's shared memory directly, not through a renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window = MakeWindow();
@@ -222,7 +244,6 @@ void WindowOpen() {
     esc_down = false;
     closed = false;
     have_picture = false;
-    redraw_all = true;
 }
 
 void WindowClose() {
@@ -243,13 +264,14 @@ bool WindowIsOpen() {
 
 void WindowShow(const uint8_t* memory, const uint8_t* dac) {
     if (window == nullptr) return;
-    // The show presents the same picture for many refreshes in a row: only rows that differ
-    // from what the window shows are drawn, and nothing at all when none does.
+    // The show presents the same picture for many refreshes in a row: only the rows that differ
+    // from what the window shows are drawn, and nothing at all when none does. A new palette
+    // changes every row.
     int first = 0, last = 199;
-    if (!have_picture || redraw_all || std::memcmp(dac, shown_dac, sizeof shown_dac) != 0) {
+    bool whole = !have_picture;
+    if (whole || std::memcmp(dac, shown_dac, sizeof shown_dac) != 0) {
         std::memcpy(shown_dac, dac, sizeof shown_dac);
         BuildColours();
-        redraw_all = true;
     } else {
         while (first < 200 &&
                std::memcmp(memory + first * 320, shown_memory + first * 320, 320) == 0) {
@@ -261,11 +283,7 @@ void WindowShow(const uint8_t* memory, const uint8_t* dac) {
     std::memcpy(shown_memory + first * 320, memory + first * 320,
                 static_cast<size_t>(last - first + 1) * 320);
     have_picture = true;
-    if (redraw_all) {
-        Redraw();
-    } else {
-        DrawRows(first, last, false);
-    }
+    DrawRows(first, last, whole);
 }
 
 bool WindowPumpEvents() {
