@@ -75,16 +75,21 @@ void BM_TexturedQuadMeshFaces(benchmark::State& state) {
 }
 BENCHMARK(BM_TexturedQuadMeshFaces);
 
+// Small triangles of 8 to 24 pixels across; with range 1 all three corners carry one value, as
+// most of a mesh's shade triangles do, otherwise each corner takes any value below the range.
 void BM_GouraudTriangle(benchmark::State& state) {
     Frame f;
     std::mt19937 rng(3);
+    const uint32_t range = static_cast<uint32_t>(state.range(0));
     std::vector<GouraudVertex> corners(3 * 1024);
     for (size_t i = 0; i < corners.size(); i += 3) {
         const int x = static_cast<int>(rng() % 290), y = static_cast<int>(rng() % 175);
         const int s = 8 + static_cast<int>(rng() % 17);
-        corners[i] = {x, y, static_cast<uint8_t>(rng() & 63)};
-        corners[i + 1] = {x + s, y + 2, static_cast<uint8_t>(rng() & 63)};
-        corners[i + 2] = {x + 1, y + s, static_cast<uint8_t>(rng() & 63)};
+        const uint8_t base = range == 1 ? static_cast<uint8_t>(rng() & 63) : 0;
+        auto value = [&] { return static_cast<uint8_t>(range == 1 ? base : rng() % range); };
+        corners[i] = {x, y, value()};
+        corners[i + 1] = {x + s, y + 2, value()};
+        corners[i + 2] = {x + 1, y + s, value()};
     }
     size_t i = 0;
     for (auto _ : state) {
@@ -96,7 +101,7 @@ void BM_GouraudTriangle(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GouraudTriangle);
+BENCHMARK(BM_GouraudTriangle)->Arg(64)->Arg(1);
 
 void BM_GouraudSpan(benchmark::State& state) {
     Frame f;
