@@ -9,7 +9,7 @@
 // y * 320 for each row: the first byte of a row without a multiplication.
 extern const uint32_t RowOffsets[200];
 
-// ceil(2^42 / n) for n = 1..1023 (entry 0 unused): a truncating division by a short span or edge
+// ceil(2^42 / n) for n = 1..1023, and 0 for n = 0: a truncating division by a short span or edge
 // height becomes one multiplication.
 constexpr int32_t kStepReciprocalCount = 1024;
 struct StepReciprocalTable {
