@@ -248,3 +248,18 @@ TEST(DrawTexturedQuad, MatchesTheRulesOnRandomQuads) {
 }
 
 }  // namespace
+
+// The per-row and per-pixel steps take a multiply by a reciprocal in place of the division; it
+// must give the division's quotient, truncated toward zero, for every difference the 16-bit
+// dividend can hold and every divisor on both sides of the table's end.
+TEST(FixedStep, EqualsTheTruncatedDivisionEverywhere) {
+    for (int32_t n = 1; n <= kStepReciprocalCount + 8; ++n) {
+        for (int32_t d = -32768; d <= 32767; ++d) {
+            const int32_t want = DivTrunc(ToFixed(d), n);
+            if (FixedStep(d, n) != want) {
+                FAIL() << "FixedStep(" << d << ", " << n << ") = " << FixedStep(d, n)
+                       << ", the division gives " << want;
+            }
+        }
+    }
+}
