@@ -49,13 +49,18 @@ class LiveShow : public ::testing::Test {
     // Presses Esc in the demo's window and holds it down until pid has ended (a scene that waits
     // for a clock position looks at the key only at its next retrace wait, which may be seconds
     // away), then lets it go.
+    // On a loaded machine the first press can reach the window before it has the focus, so it
+    // is pressed again every two seconds.
     bool HoldEscUntilEnded(pid_t pid, int& status) {
         std::string x = "DISPLAY=" + display.name + " xdotool ";
-        std::system((x +
-                     "search --sync --name '^morkanth$' windowfocus --sync mousemove --window %1 "
-                     "20 20 keydown Escape > /dev/null 2>&1")
-                        .c_str());
-        bool ended = WaitFor(pid, 30000, status);
+        bool ended = false;
+        for (int attempt = 0; attempt < 15 && !ended; ++attempt) {
+            std::system((x +
+                         "search --sync --name '^morkanth$' windowfocus --sync mousemove --window "
+                         "%1 20 20 keydown Escape > /dev/null 2>&1")
+                            .c_str());
+            ended = WaitFor(pid, 2000, status);
+        }
         std::system((x + "keyup Escape > /dev/null 2>&1").c_str());
         return ended;
     }

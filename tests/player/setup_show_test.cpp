@@ -118,10 +118,16 @@ TEST_P(SetupShow, KeysShowEscEndScreen) {
 
     // Esc in the window, held until the show has gone.
     std::string x = "DISPLAY=" + display.name + " xdotool ";
-    Shell(x +
-          "search --sync --name '^morkanth$' windowfocus --sync mousemove --window %1 20 20 "
-          "keydown Escape > /dev/null 2>&1");
-    for (int i = 0; i < 300 && Alive(player); ++i) SleepMs(100);
+    // On a loaded machine the first press can reach the window before it has the focus, so it
+    // is pressed again every two seconds.
+    for (int i = 0; i < 300 && Alive(player); ++i) {
+        if (i % 20 == 0) {
+            Shell(x +
+                  "search --sync --name '^morkanth$' windowfocus --sync mousemove --window %1 20 "
+                  "20 keydown Escape > /dev/null 2>&1");
+        }
+        SleepMs(100);
+    }
     Shell(x + "keyup Escape > /dev/null 2>&1");
     EXPECT_FALSE(Alive(player));
 

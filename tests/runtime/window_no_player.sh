@@ -16,10 +16,11 @@ entry = bytes([0, 1, 200, 0]) + bytes(51200)
 open(sys.argv[1], "wb").write(entry * 8)
 PY
 
-display=:$((100 + RANDOM % 800))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+# The server picks a free display itself and names it on the pipe.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+read -r _ xvfb <&3
+read -r number <&3 || { echo "Xvfb did not start"; exit 1; }
+display=:$number
 
 cd "$dir"
 out=$(DISPLAY=$display SDL_AUDIODRIVER=dummy timeout 20 "$prg" | od -An -c | tr -s ' ')
