@@ -2,6 +2,7 @@
 // started there with extra environment and their output in a file, waits with a time limit.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -145,6 +146,7 @@ inline bool ReadPlayerCounter(pid_t player, uint32_t& value) {
 struct VirtualDisplay {
     pid_t pid = -1;
     std::string name;  // ":N"
+    int report = -1;   // the read end of the server's -displayfd pipe, open while it runs
 };
 
 inline VirtualDisplay StartVirtualDisplay() {
@@ -158,14 +160,22 @@ inline VirtualDisplay StartVirtualDisplay() {
         dup2(null, 1);
         dup2(null, 2);
         std::string fd = std::to_string(report[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-               "1280x1024x24", static_cast<char*>(nullptr));
+        // -noreset: the server would start a new generation whenever its last client leaves
+        // and write its display number to the pipe again.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp",
+               "-screen", "0", "1280x1024x24", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(report[1]);
     char buffer[32] = {};
-    ssize_t n = read(report[0], buffer, sizeof buffer - 1);
-    close(report[0]);
+    ssize_t n;
+    do {
+        n = read(report[0], buffer, sizeof buffer - 1);
+    } while (n < 0 && errno == EINTR);
+    // The read end stays open while the server runs: a server that writes to the pipe again
+    // must not die of a closed pipe.
+    d.report = report[0];
+    fcntl(d.report, F_SETFD, FD_CLOEXEC);
     if (n > 0) d.name = ":" + std::to_string(std::atoi(buffer));
     return d;
 }
@@ -177,4 +187,6 @@ inline void StopVirtualDisplay(VirtualDisplay& d) {
         waitpid(d.pid, &status, 0);
     }
     d.pid = -1;
+    if (d.report >= 0) close(d.report);
+    d.report = -1;
 }

@@ -17,7 +17,7 @@ open(sys.argv[1], "wb").write(entry * 8)
 PY
 
 # The server picks a free display itself and names it on the pipe.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+exec 3< <(Xvfb -displayfd 1 -noreset -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!")
 read -r _ xvfb <&3
 read -r number <&3 || { echo "Xvfb did not start"; exit 1; }
 display=:$number
@@ -30,7 +30,7 @@ fail=0
 if [ "$status" != 0 ]; then echo "exit status $status, expected 0"; fail=1; fi
 if [ "$out" != "$expected" ]; then echo "printed: $out"; echo "expected: $expected"; fail=1; fi
 
-err=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$prg" 2>&1 >/dev/null)
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$prg" 2>&1 >/dev/null)
 status=$?
 if [ "$status" = 0 ]; then echo "without a display the exit status was 0"; fail=1; fi
 case "$err" in *window*) ;; *) echo "without a display stderr said: $err"; fail=1 ;; esac

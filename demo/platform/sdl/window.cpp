@@ -217,6 +217,16 @@ void Redraw() {
 void WindowOpen() {
     if (window != nullptr) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot open a window (no display?)");
+    // Without a display SDL falls back to drivers that draw nowhere; a show nobody can see or
+    // stop with Esc is no show. They are taken only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
+        SDL_SetError("no display to show it on (is DISPLAY or WAYLAND_DISPLAY set?)");
+        Fail("cannot open a window");
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The retraces are timed by the program; a present never waits for the monitor.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
