@@ -40,23 +40,6 @@ bool Eventually(int timeout_ms, Done done) {
     return done();
 }
 
-// The kelbra.prg whose current folder is dir, or -1.
-pid_t PlayerIn(const std::string& dir) {
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return -1;
-    pid_t found = -1;
-    while (dirent* e = readdir(proc)) {
-        pid_t pid = std::atoi(e->d_name);
-        if (pid <= 0) continue;
-        std::string base = "/proc/" + std::to_string(pid);
-        if (ReadFile(base + "/comm") != "kelbra.prg\n") continue;
-        std::error_code ec;
-        if (std::filesystem::read_symlink(base + "/cwd", ec) == dir && Alive(pid)) found = pid;
-    }
-    closedir(proc);
-    return found;
-}
-
 // A show folder of links to the built show.
 std::string MakeShowDir() {
     std::string dir = MakeScratchDir();

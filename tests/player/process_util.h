@@ -2,6 +2,7 @@
 // started there with extra environment and their output in a file, waits with a time limit.
 #pragma once
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -162,8 +164,8 @@ inline VirtualDisplay StartVirtualDisplay() {
         std::string fd = std::to_string(report[1]);
         // -noreset: the server would start a new generation whenever its last client leaves
         // and write its display number to the pipe again.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp",
-               "-screen", "0", "1280x1024x24", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
+               "0", "1280x1024x24", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(report[1]);
@@ -189,4 +191,21 @@ inline void StopVirtualDisplay(VirtualDisplay& d) {
     d.pid = -1;
     if (d.report >= 0) close(d.report);
     d.report = -1;
+}
+
+// The player whose current directory is dir, or -1.
+inline pid_t PlayerIn(const std::string& dir) {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return -1;
+    pid_t found = -1;
+    while (dirent* e = readdir(proc)) {
+        pid_t pid = std::atoi(e->d_name);
+        if (pid <= 0) continue;
+        std::string base = "/proc/" + std::to_string(pid);
+        if (ReadFile(base + "/comm") != "kelbra.prg\n") continue;
+        std::error_code ec;
+        if (std::filesystem::read_symlink(base + "/cwd", ec) == dir && Alive(pid)) found = pid;
+    }
+    closedir(proc);
+    return found;
 }

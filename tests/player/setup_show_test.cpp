@@ -23,23 +23,6 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
-// The player whose current directory is dir, or -1.
-pid_t PlayerIn(const std::string& dir) {
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return -1;
-    pid_t found = -1;
-    while (dirent* e = readdir(proc)) {
-        pid_t pid = std::atoi(e->d_name);
-        if (pid <= 0) continue;
-        std::string base = "/proc/" + std::to_string(pid);
-        if (ReadFile(base + "/comm") != "kelbra.prg\n") continue;
-        std::error_code ec;
-        if (std::filesystem::read_symlink(base + "/cwd", ec) == dir && Alive(pid)) found = pid;
-    }
-    closedir(proc);
-    return found;
-}
-
 struct Choice {
     const char* name;
     const char* keys;    // tmux key names, pages one after another
