@@ -19,17 +19,6 @@ const char kSilence[] =
     "/d:SILENCE\r\n\r\n/port:$2f8\r\n/irq:3\r\n\r\n/nobf\r\n/v:80\r\nmorkanth.s3m "
     "/sh:morkanth.prg\r\n";
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-    return out;
-}
-
 // Polls until done holds; false after timeout_ms.
 template <typename Done>
 bool Eventually(int timeout_ms, Done done) {

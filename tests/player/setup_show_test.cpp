@@ -12,17 +12,6 @@ namespace {
 
 const std::string kShow = SHOW_DIR;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-    return out;
-}
-
 struct Choice {
     const char* name;
     const char* keys;    // tmux key names, pages one after another
