@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "forge/music/module.h"
 #include "forge/music/s3m_writer.h"
 #include "forge/music/synth.h"
+#include "module_analysis.h"
 
 namespace {
 
@@ -53,48 +53,6 @@ std::vector<float> Render(const Bytes& file, int rate, int channels) {
 // The show: clock 0 at tick 25, the last scene's fade over 31 refreshes after clock 10188.
 constexpr double kTicksPerSecond = 50.0;
 constexpr double kShowEndSeconds = (25 + 10188 + 31 * 50.0 / 70.086) / kTicksPerSecond;
-
-// Mean power of a mono signal between lo and hi Hz, from Hann-windowed FFT frames.
-double BandPower(const std::vector<float>& pcm, int rate, double lo, double hi) {
-    const int n = rate >= 24000 ? 8192 : 1024;
-    std::vector<double> window(n);
-    double window_power = 0;
-    for (int i = 0; i < n; ++i) {
-        window[i] = 0.5 - 0.5 * std::cos(2 * M_PI * i / n);
-        window_power += window[i] * window[i];
-    }
-    double total = 0;
-    int frames = 0;
-    // Every third frame is plenty for an average over three minutes.
-    for (size_t at = 0; at + n <= pcm.size(); at += 3 * n) {
-        std::vector<std::complex<double>> a(n);
-        for (int i = 0; i < n; ++i) a[i] = pcm[at + i] * window[i];
-        // Iterative radix-2 FFT.
-        for (int i = 1, j = 0; i < n; ++i) {
-            int bit = n >> 1;
-            for (; j & bit; bit >>= 1) j ^= bit;
-            j ^= bit;
-            if (i < j) std::swap(a[i], a[j]);
-        }
-        for (int len = 2; len <= n; len <<= 1) {
-            std::complex<double> step = std::polar(1.0, -2 * M_PI / len);
-            for (int i = 0; i < n; i += len) {
-                std::complex<double> w = 1;
-                for (int k = 0; k < len / 2; ++k, w *= step) {
-                    std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-                    a[i + k] = u + v;
-                    a[i + k + len / 2] = u - v;
-                }
-            }
-        }
-        for (int k = 1; k < n / 2; ++k) {
-            double f = static_cast<double>(k) * rate / n;
-            if (f >= lo && f < hi) total += 2 * std::norm(a[k]) / (n * window_power);
-        }
-        ++frames;
-    }
-    return frames > 0 ? total / frames : 0;
-}
 
 double Db(double power) {
     return 10 * std::log10(power + 1e-20);
@@ -173,6 +131,27 @@ TEST(ModuleFile, IsAScreamTracker3ModuleWithConsistentBlocks) {
         }
         EXPECT_EQ(pos, end) << "pattern " << p;
         EXPECT_EQ(rows, 64) << "pattern " << p;
+    }
+}
+
+TEST(ModuleFile, EverySampleHasLevel) {
+    // A filter that passes everything it should stop can cancel a sample to silence; every
+    // sample must reach full scale and hold real level somewhere, not only a stray peak.
+    const std::vector<ModuleSample> samples = ReadS3mSamples(Module());
+    ASSERT_FALSE(samples.empty());
+    for (const ModuleSample& s : samples) {
+        EXPECT_GE(s.peak, 120) << s.name;
+        const size_t window = std::min<size_t>(s.length, 441);  // 10 ms at 44.1 kHz
+        double loudest = 0;
+        for (size_t at = 0; at + window <= s.length; at += window / 2) {
+            double sum = 0;
+            for (size_t k = at; k < at + window; ++k) {
+                double v = Module()[s.data_at + k] - 128.0;
+                sum += v * v;
+            }
+            loudest = std::max(loudest, sum / window);
+        }
+        EXPECT_GT(10 * std::log10(loudest / (128.0 * 128.0)), -20.0) << s.name;
     }
 }
 

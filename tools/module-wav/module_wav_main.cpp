@@ -1,6 +1,8 @@
-// module-wav [--rate HZ] [--mono] MODULE OUT.wav
-// Renders a module once from start to end into a 16-bit PCM WAV file, then prints the length,
-// the peak level and the longest stretch below -50 dBFS, so a mix can be judged by numbers.
+// module-wav [--rate HZ] [--mono] [--no-stems] [--marks S,S,...] MODULE [OUT.wav]
+// Renders a module once from start to end, writes it as a 16-bit PCM WAV file when OUT.wav is
+// given, and prints what a listener will hear of it: level, loudness and loudness range, the
+// loudest ten seconds, the balance of the bands, stereo correlation and DC, loudness and
+// correlation along the piece, and each sample alone (its stem) against the mix.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -10,16 +12,22 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <libopenmpt/libopenmpt.hpp>
 #include <string>
 #include <vector>
+
+#include "module_analysis.h"
 
 namespace {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: module-wav [--rate HZ] [--mono] MODULE OUT.wav\n"
-                 "renders MODULE to a 16-bit WAV file (default 48000 Hz stereo)\n");
+                 "usage: module-wav [--rate HZ] [--mono] [--no-stems] [--marks S,S,...] MODULE "
+                 "[OUT.wav]\n"
+                 "renders MODULE (default 48000 Hz stereo), writes OUT.wav when given and prints "
+                 "its figures;\n"
+                 "--marks lists loudness and correlation between the given seconds instead of "
+                 "every 10 s,\n"
+                 "--no-stems leaves out the per-sample stems\n");
 }
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
@@ -50,11 +58,134 @@ std::vector<uint8_t> WavHeader(uint32_t rate, uint16_t channels, uint32_t frames
     return h;
 }
 
+// Seconds from a list "S,S,...", ascending; false when one is not a number.
+bool ParseMarks(const std::string& text, std::vector<double>& marks) {
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find(',', at);
+        if (end == std::string::npos) end = text.size();
+        std::string item = text.substr(at, end - at);
+        char* stop = nullptr;
+        double v = std::strtod(item.c_str(), &stop);
+        if (item.empty() || *stop != '\0' || v < 0 || (!marks.empty() && v <= marks.back()))
+            return false;
+        marks.push_back(v);
+        at = end + 1;
+    }
+    return true;
+}
+
+bool WriteWav(const std::string& path, int rate, int channels, const std::vector<float>& pcm,
+              uint32_t* clipped) {
+    const uint32_t frames = static_cast<uint32_t>(pcm.size() / channels);
+    std::vector<uint8_t> out =
+        WavHeader(static_cast<uint32_t>(rate), static_cast<uint16_t>(channels), frames);
+    out.reserve(out.size() + pcm.size() * 2);
+    *clipped = 0;
+    for (float v : pcm) {
+        long s = std::lround(v * 32767.0f);
+        if (s > 32767 || s < -32768) ++*clipped;
+        Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::clamp<long>(s, -32768, 32767))));
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "module-wav: cannot create %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "module-wav: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        std::remove(path.c_str());
+    }
+    return ok;
+}
+
+// Longest run of 10 ms blocks whose loudest sample stays below -50 dBFS, in seconds.
+double LongestQuiet(const std::vector<float>& pcm, int rate, int channels) {
+    const size_t block = static_cast<size_t>(rate / 100) * channels;
+    int run = 0, longest = 0;
+    for (size_t f = 0; f + block <= pcm.size(); f += block) {
+        float m = 0;
+        for (size_t k = f; k < f + block; ++k) m = std::max(m, std::fabs(pcm[k]));
+        run = m < 0.00316f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest / 100.0;
+}
+
+void PrintFigures(const std::vector<uint8_t>& module, const StereoRender& mix,
+                  const std::vector<double>& marks, bool stems) {
+    const Loudness loudness = MeasureLoudness(mix);
+    double loudest_at = 0;
+    const double loudest = LoudestStretch(mix, 10, &loudest_at);
+    std::printf("loudness %.1f LUFS, range %.1f LU, loudest 10 s %.1f LUFS from %.1f s\n",
+                loudness.integrated, loudness.range, loudest, loudest_at);
+    const BandBalance bands = MeasureBands(mix);
+    std::printf("bands (dB of total):");
+    for (int b = 0; b < BandBalance::kBands; ++b) {
+        const double lo = BandBalance::kEdges[b], hi = BandBalance::kEdges[b + 1];
+        if (b + 1 < BandBalance::kBands) {
+            std::printf(" %g-%g Hz %.1f,", lo, hi, bands.db[b]);
+        } else {
+            std::printf(" above %g Hz %.1f\n", lo, bands.db[b]);
+        }
+    }
+    const double seconds = static_cast<double>(mix.Frames()) / mix.rate;
+    std::printf("stereo correlation %.3f, DC offset %.4f\n", StereoCorrelation(mix, 0, seconds),
+                DcOffset(mix));
+
+    const double whole = StretchLoudness(mix, 0, seconds), level = StretchLevel(mix, 0, seconds);
+    std::vector<double> edges = marks;
+    if (edges.empty()) {
+        for (double t = 0; t < seconds; t += 10) edges.push_back(t);
+    }
+    edges.push_back(seconds);
+    std::printf("along the piece: from s, to s, LUFS, correlation\n");
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        if (edges[i] >= seconds) break;
+        const double to = std::min(edges[i + 1], seconds);
+        std::printf("  %7.2f %7.2f %6.1f %6.3f\n", edges[i], to, StretchLoudness(mix, edges[i], to),
+                    StereoCorrelation(mix, edges[i], to));
+    }
+
+    const std::vector<ModuleSample> samples = ReadS3mSamples(module);
+    if (samples.empty()) return;
+    std::printf(
+        "samples: number, name, data peak dBFS%s\n",
+        stems ? ", stem LUFS, vs mix (ungated LU, level dB), onsets, over the rest 250 ms after an "
+                "onset (least, median) dB"
+              : "");
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const ModuleSample& s = samples[i];
+        const double peak = s.peak > 0 ? 20 * std::log10(s.peak / 128.0) : -999.0;
+        std::printf("  %2zu %-12s %7.1f%s", i + 1, s.name.c_str(), peak,
+                    s.peak == 0 ? " SILENT" : "");
+        if (stems) {
+            const StereoRender stem = RenderModule(KeepOnlySample(module, i), mix.rate);
+            // Ungated over the whole piece: what the sample adds to the mix as a whole, as the
+            // ear weighs it and as plain level.
+            const double stem_lufs = StretchLoudness(stem, 0, seconds);
+            const double stem_level = StretchLevel(stem, 0, seconds) - level;
+            std::vector<double> over;
+            for (double at : FindOnsets(stem)) over.push_back(StemOverRest(stem, mix, at, 0.25));
+            std::sort(over.begin(), over.end());
+            std::printf(" %7.1f %6.1f %6.1f %5zu", stem_lufs, stem_lufs - whole, stem_level,
+                        over.size());
+            if (!over.empty()) std::printf(" %6.1f %6.1f", over.front(), over[over.size() / 2]);
+        }
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int rate = 48000;
-    bool mono = false;
+    bool mono = false, stems = true;
+    std::vector<double> marks;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -66,8 +197,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             rate = static_cast<int>(r);
+        } else if (a == "--marks" && i + 1 < argc) {
+            if (!ParseMarks(argv[++i], marks)) {
+                std::fprintf(stderr, "module-wav: --marks wants ascending seconds, not %s\n",
+                             argv[i]);
+                return 2;
+            }
         } else if (a == "--mono") {
             mono = true;
+        } else if (a == "--no-stems") {
+            stems = false;
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -79,79 +218,40 @@ int main(int argc, char** argv) {
             files.push_back(a);
         }
     }
-    if (files.size() != 2) {
+    if (files.empty() || files.size() > 2) {
         Usage();
         return 2;
     }
     const std::string& in_path = files[0];
-    const std::string& out_path = files[1];
-
     std::ifstream in(in_path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "module-wav: cannot open %s: %s\n", in_path.c_str(),
                      std::strerror(errno));
         return 1;
     }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> module((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+    StereoRender mix;
     std::vector<float> pcm;
-    const int channels = mono ? 1 : 2;
     try {
-        openmpt::module mod(bytes);
-        mod.set_repeat_count(0);
-        std::vector<float> buffer(4096 * 2);
-        for (;;) {
-            size_t got = mono ? mod.read(rate, 4096, buffer.data())
-                              : mod.read_interleaved_stereo(rate, 4096, buffer.data());
-            if (got == 0) break;
-            pcm.insert(pcm.end(), buffer.begin(), buffer.begin() + got * channels);
-        }
+        mix = RenderModule(module, rate);
+        pcm = mono ? RenderModuleMono(module, rate) : mix.pcm;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "module-wav: %s is not a module libopenmpt can play: %s\n",
                      in_path.c_str(), e.what());
         return 1;
     }
-
-    const uint32_t frames = static_cast<uint32_t>(pcm.size() / channels);
-    float peak = 0;
-    for (float v : pcm) peak = std::max(peak, std::fabs(v));
-    // Longest run of 10 ms blocks whose loudest sample stays below -50 dBFS.
-    const uint32_t block = static_cast<uint32_t>(rate / 100);
-    uint32_t run = 0, longest = 0;
-    for (uint32_t f = 0; f + block <= frames; f += block) {
-        float m = 0;
-        for (uint32_t k = f * channels; k < (f + block) * channels; ++k)
-            m = std::max(m, std::fabs(pcm[k]));
-        run = m < 0.00316f ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-
-    std::vector<uint8_t> out =
-        WavHeader(static_cast<uint32_t>(rate), static_cast<uint16_t>(channels), frames);
-    out.reserve(out.size() + pcm.size() * 2);
+    const int channels = mono ? 1 : 2;
     uint32_t clipped = 0;
-    for (float v : pcm) {
-        long s = std::lround(v * 32767.0f);
-        if (s > 32767 || s < -32768) ++clipped;
-        Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::clamp<long>(s, -32768, 32767))));
-    }
-    FILE* f = std::fopen(out_path.c_str(), "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "module-wav: cannot create %s: %s\n", out_path.c_str(),
-                     std::strerror(errno));
-        return 1;
-    }
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) {
-        std::fprintf(stderr, "module-wav: cannot write %s: %s\n", out_path.c_str(),
-                     std::strerror(errno));
-        std::remove(out_path.c_str());
-        return 1;
-    }
+    for (float v : pcm) clipped += std::fabs(v) * 32767.0f > 32767.5f ? 1 : 0;
+    if (files.size() == 2 && !WriteWav(files[1], rate, channels, pcm, &clipped)) return 1;
+    const double peak = Peak(mix);
     std::printf(
         "%s: %.2f s, %d Hz %s, peak %.1f dBFS (%.3f), %u samples clipped, longest quiet %.2f s\n",
-        out_path.c_str(), static_cast<double>(frames) / rate, rate, mono ? "mono" : "stereo",
-        peak > 0 ? 20.0 * std::log10(peak) : -999.0, static_cast<double>(peak), clipped,
-        longest / 100.0);
+        files.size() == 2 ? files[1].c_str() : in_path.c_str(),
+        static_cast<double>(pcm.size() / channels) / rate, rate, mono ? "mono" : "stereo",
+        peak > 0 ? 20.0 * std::log10(peak) : -999.0, peak, clipped,
+        LongestQuiet(pcm, rate, channels));
+    PrintFigures(module, mix, marks, stems);
     return 0;
 }

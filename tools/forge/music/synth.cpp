@@ -54,9 +54,26 @@ int64_t DecayFactor(int64_t tau) {
     return kOne - kOne / std::max<int64_t>(tau, 1);
 }
 
-// One-pole low-pass coefficient in Q16 for a cut-off fc at rate fs (2*pi*fc/fs, capped).
+// e^-x for x >= 0 in Q30: e^-(x/8) as the inverse of the series of e^(x/8), whose terms are
+// all positive and small, then squared three times.
+int64_t ExpNegative(int64_t x30) {
+    const int64_t y = x30 / 8;
+    int64_t term = kOne, sum = kOne;
+    for (int n = 1; n < 24 && term > 0; ++n) {
+        term = (term * y >> 30) / n;
+        sum += term;
+    }
+    int64_t e = (kOne << 30) / sum;
+    for (int k = 0; k < 3; ++k) e = e * e >> 30;
+    return e;
+}
+
+// One-pole low-pass coefficient in Q16 for a cut-off fc at rate fs: 1 - e^(-2*pi*fc/fs), which
+// stays below 1 for every cut-off, so the filter always filters.
 int32_t LowPassCoefficient(int32_t fc, int32_t fs) {
-    return static_cast<int32_t>(std::min<int64_t>(65536, int64_t{411775} * fc / fs));
+    constexpr int64_t kTwoPi = 6746518852;  // 2*pi in Q30
+    const int64_t x = kTwoPi * fc / fs;
+    return static_cast<int32_t>((kOne - ExpNegative(x)) >> 14);
 }
 
 struct OnePole {
@@ -334,6 +351,12 @@ SynthSample MakePluck() {
     OnePole soften{LowPassCoefficient(2500, 16000)};
     std::vector<int32_t> line(kDelay);
     for (int i = 0; i < kDelay; ++i) line[i] = LowPass(soften, NextNoise(noise));
+    // The averaging keeps whatever mean the burst has: take it out, or the string rings on a
+    // slowly decaying offset.
+    int64_t mean = 0;
+    for (int32_t v : line) mean += v;
+    mean /= kDelay;
+    for (int32_t& v : line) v -= static_cast<int32_t>(mean);
     int32_t previous = line[kDelay - 1];
     for (int i = 0; i < kLength; ++i) {
         int32_t out = line[i % kDelay];
