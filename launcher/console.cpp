@@ -94,8 +94,29 @@ short PairFor(uint8_t attr, const TerminalColours& colours) {
     return pair;
 }
 
+// The rows down to the last one that shows anything: text, a coloured background or the
+// cursor. The launcher's screens use rows 1 to 22 (the option pages end at row 20, the help lines
+// at 22, the closing screen at 11), so the usual 80 x 24 terminal shows all of them; a screen that
+// wrote further down would need those rows too.
+int RowsInUse() {
+    int rows = Screen.cursor_shown ? Screen.row : 0;
+    for (int r = rows; r < kScreenRows; ++r) {
+        for (const Cell& cell : Screen.cell[r]) {
+            if (cell.ch != ' ' || (cell.attr & 0x70) != 0) {
+                rows = r + 1;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+int RowsNeeded() {
+    return std::max(kLeastTerminalRows, RowsInUse());
+}
+
 bool TooSmall() {
-    return LINES < kScreenRows || COLS < kScreenColumns;
+    return LINES < RowsNeeded() || COLS < kScreenColumns;
 }
 
 void ShowTooSmall() {
@@ -105,7 +126,7 @@ void ShowTooSmall() {
     std::snprintf(line, sizeof line,
                   "setup needs a terminal of at least %d x %d characters; this one is %d x %d. "
                   "Please make it larger, or press Esc to leave.",
-                  kScreenColumns, kScreenRows, COLS, LINES);
+                  kScreenColumns, RowsNeeded(), COLS, LINES);
     mvaddnstr(0, 0, line, -1);
     curs_set(0);
     refresh();
@@ -117,7 +138,9 @@ void Present() {
         ShowTooSmall();
         return;
     }
-    for (int r = 0; r < kScreenRows; ++r) {
+    // Rows the terminal lacks are blank: TooSmall has seen to that.
+    int rows = std::min(kScreenRows, LINES);
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < kScreenColumns; ++c) {
             const Cell& cell = Screen.cell[r][c];
             TerminalColours colours = ColoursOf(cell.attr);
@@ -131,7 +154,7 @@ void Present() {
         }
     }
     curs_set(Screen.cursor_shown ? 1 : 0);
-    move(Screen.row - 1, Screen.column - 1);
+    move(std::min(Screen.row, rows) - 1, Screen.column - 1);
     refresh();
 }
 
@@ -161,8 +184,10 @@ void PutGlyph(wchar_t glyph) {
 
 // Writes the text screen onto the terminal's normal screen, which the shell goes on using, so
 // that what the launcher showed last stays in view after it has gone.
+// On a terminal with fewer rows than the screen uses, the top rows go, as they would scroll off.
 void Reprint(bool cursor_below) {
     int rows = std::min(kScreenRows, LINES);
+    int top = std::max(0, RowsInUse() - rows);
     int columns = std::min(kScreenColumns, COLS);
     const char* move_to = tigetstr("cup");
     bool can_move = move_to != nullptr && move_to != reinterpret_cast<char*>(-1);
@@ -172,7 +197,7 @@ void Reprint(bool cursor_below) {
         Put(tiparm(move_to, r, 0));
         int last_attr = -1;
         for (int c = 0; c < columns; ++c) {
-            const Cell& cell = Screen.cell[r][c];
+            const Cell& cell = Screen.cell[top + r][c];
             if (cell.attr != last_attr) {
                 TerminalColours colours = ColoursOf(cell.attr);
                 Put(tigetstr("sgr0"));
@@ -192,7 +217,7 @@ void Reprint(bool cursor_below) {
         if (cursor_below) {
             Put(tiparm(move_to, rows - 1, 0));
         } else {
-            Put(tiparm(move_to, std::min(Screen.row, rows) - 1,
+            Put(tiparm(move_to, std::clamp(Screen.row - top, 1, rows) - 1,
                        std::min(Screen.column, columns) - 1));
         }
     }

@@ -9,6 +9,8 @@
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
+// The terminal needs only the rows the screen uses, and at least this many.
+inline constexpr int kLeastTerminalRows = 24;
 
 // PC colour numbers used by the launcher.
 inline constexpr int kBlack = 0;

@@ -61,6 +61,10 @@ std::string Center(const std::string& text, int width) {
 
 // How row differs from line; empty when it does not.
 std::string Diff(const Screen& screen, int row, const Line& line) {
+    if (row > screen.rows) {
+        bool blank = line.glyphs == Line{}.glyphs && line.bg == Line{}.bg;
+        return blank ? "" : "row " + std::to_string(row) + " is below the terminal";
+    }
     for (int c = 0; c < 80; ++c) {
         const ScreenCell& cell = screen.cell[row - 1][c];
         std::string where = "row " + std::to_string(row) + " column " + std::to_string(c + 1);
@@ -559,6 +563,28 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalOnPage,
 
 // ---- A terminal that is too small ------------------------------------------------------------
 
+// The screens leave rows 23 to 25 blank, so the usual 80 x 24 terminal shows every one whole:
+// the opening screen, each page, the closing screen after the player.
+TEST(SmallTerminal, EightyByTwentyFourShowsEveryScreenWhole) {
+    SessionOptions options;
+    options.rows = 24;
+    SetupSession session(options);
+    session.Start();
+    Screen screen = session.WaitFor(
+        [](const Screen& s) { return PageDiff(s, kCardPage, 1).empty(); }, "the sound card page");
+    EXPECT_EQ(OpeningDiff(screen), "");
+    Choose(session, kCardPage, 3);
+    Choose(session, kPortPage, 1);
+    Choose(session, kIrqPage, 6);
+    Choose(session, kDmaPage, 1);
+    Choose(session, kRatePage, 8);
+    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_TRUE(session.Exists("player_config.kbo"));
+    screen = session.Capture();
+    EXPECT_EQ(EndScreenDiff(screen), "");
+    ExpectTerminalGivenBack(session, screen);
+}
+
 TEST(SmallTerminal, SaysSoUntilItIsLargeEnough) {
     SessionOptions options;
     options.columns = 60;
@@ -567,10 +593,17 @@ TEST(SmallTerminal, SaysSoUntilItIsLargeEnough) {
     session.Start();
     session.WaitFor(
         [](const Screen& s) {
-            return RowText(s, 1).find("setup needs a terminal of at least 80 x 25 characters") == 0;
+            return RowText(s, 1).find("setup needs a terminal of at least 80 x 24 characters") == 0;
         },
         "the message about the terminal's size");
-    session.Resize(80, 25);
+    session.Resize(80, 23);
+    session.WaitFor(
+        [](const Screen& s) {
+            return RowText(s, 1).find("at least 80 x 24 characters; this one is 80 x 23") !=
+                   std::string::npos;
+        },
+        "the message with one row short");
+    session.Resize(80, 24);
     Screen screen = session.WaitFor(
         [](const Screen& s) { return PageDiff(s, kCardPage, 1).empty(); }, "the sound card page");
     EXPECT_EQ(OpeningDiff(screen), "");

@@ -229,9 +229,9 @@ Screen SetupSession::Capture() {
     }
     std::stringstream state(Tmux({"display-message", "-p", "-t", "t",
                                   "#{cursor_x} #{cursor_y} #{cursor_flag} #{alternate_on} "
-                                  "#{keypad_cursor_flag}"}));
+                                  "#{keypad_cursor_flag} #{pane_height}"}));
     int x = 0, y = 0, shown = 0, alternate = 0, keypad = 0;
-    state >> x >> y >> shown >> alternate >> keypad;
+    state >> x >> y >> shown >> alternate >> keypad >> screen.rows;
     screen.cursor_column = x + 1;
     screen.cursor_row = y + 1;
     screen.cursor_shown = shown != 0;

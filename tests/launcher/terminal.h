@@ -18,6 +18,7 @@ struct ScreenCell {
 
 struct Screen {
     ScreenCell cell[25][80];
+    int rows;           // the terminal's; the rows below are not there
     int cursor_column;  // 1-based
     int cursor_row;
     bool cursor_shown;
