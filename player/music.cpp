@@ -1,6 +1,7 @@
 #include "music.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <libopenmpt/libopenmpt.h>
 #include <time.h>
 
@@ -97,6 +98,20 @@ int64_t HeardFrames() {
     return heard_max;
 }
 
+// The ALSA library prints its own lines on stderr for every device it fails to open, before SDL
+// reports the one failure that matters and the player says so in a line of its own. SDL loads the
+// library at run time; it is loaded here first, if it is there at all, and told to keep quiet.
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaLibrary() {
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr) return;
+    auto set_handler =
+        reinterpret_cast<int (*)(ErrorHandler)>(dlsym(library, "snd_lib_error_set_handler"));
+    if (set_handler != nullptr) set_handler(IgnoreAlsaError);
+}
+
 }  // namespace
 
 bool LoadMusic(const std::vector<uint8_t>& bytes, std::string& reason) {
@@ -120,6 +135,7 @@ bool LoadMusic(const std::vector<uint8_t>& bytes, std::string& reason) {
 }
 
 bool StartSoundMusic(const PlayerOptions& options, std::string& reason) {
+    SilenceAlsaLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         reason = SDL_GetError();
         return false;

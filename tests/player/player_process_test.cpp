@@ -186,6 +186,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerDrivers,
                                            Driver{"gus_low_rate", "/d:GUS", "/f:6000"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Without a sound device the player says so in one line of its own and plays on in silence; the
+// sound library's own complaints (an ALSA set-up with no devices at all) stay unprinted.
+TEST_F(PlayerProcess, WithoutSoundDeviceSaysSoInOneLine) {
+    WriteFile(dir + "/config.kbo", OptionText("/d:GUS", "/f:44100", "child.sh"));
+    WriteFile(dir + "/child.sh", "#!/bin/sh\nexit 0\n", 0755);
+    WriteFile(dir + "/no-devices.conf", "");
+    player = Spawn({kPlayer, "@config.kbo"}, dir,
+                   {"SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=" + dir + "/no-devices.conf"},
+                   dir + "/output.txt");
+    ASSERT_TRUE(Ended(10000));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string out = Output();
+    EXPECT_EQ(out.rfind("kelbra.prg: no sound device (", 0), 0u) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+}
+
 // --- What the device is given: channels, rate and volume as the options ask. ---
 
 struct Sound {
