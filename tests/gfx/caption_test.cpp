@@ -113,7 +113,7 @@ TEST(DrawCaption, InkTakesTheColourAndTransparentBytesKeepThePicture) {
     for (int i = 0; i < 64000; ++i) f.image()[i] = static_cast<uint8_t>(i % 199);
     const std::vector<uint8_t> before = f.block;
     DrawCaption("O", 100, 80, f.image());
-    const uint8_t* mask = CaptionFont + GlyphOffsets['O'];
+    const uint8_t* mask = CaptionFont + GlyphOffsets[int{'O'}];
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             const int r = y - 80, c = x - 100;

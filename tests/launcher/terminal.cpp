@@ -163,10 +163,7 @@ void SetupSession::Keys(std::initializer_list<std::string> keys) {
 }
 
 Screen SetupSession::Capture() {
-    Screen screen{};
-    for (auto& row : screen.cell) {
-        for (ScreenCell& cell : row) cell = {" ", -1, -1};
-    }
+    Screen screen;
     std::string text = Tmux({"capture-pane", "-p", "-e", "-N", "-t", "t"});
     int fg = -1, bg = -1;
     bool bold = false;

@@ -11,19 +11,21 @@
 #include <string>
 
 struct ScreenCell {
-    std::string glyph;  // UTF-8
-    int fg;             // PC colour 0-15; -1 the terminal's default
-    int bg;
+    std::string glyph = " ";  // UTF-8
+    int fg = -1;              // PC colour 0-15; -1 the terminal's default
+    int bg = -1;
 };
 
+// Made with `Screen screen;`: clang 14 crashes on the value-initialisation `Screen screen{}` of
+// this many strings.
 struct Screen {
     ScreenCell cell[25][80];
-    int rows;           // the terminal's; the rows below are not there
-    int cursor_column;  // 1-based
-    int cursor_row;
-    bool cursor_shown;
-    bool alternate;  // the full-screen buffer that vanishes at exit
-    bool keypad;     // the application cursor keys mode
+    int rows = 25;          // the terminal's; the rows below are not there
+    int cursor_column = 1;  // 1-based
+    int cursor_row = 1;
+    bool cursor_shown = false;
+    bool alternate = false;  // the full-screen buffer that vanishes at exit
+    bool keypad = false;     // the application cursor keys mode
 };
 
 // Columns first..last (1-based) of row as UTF-8.

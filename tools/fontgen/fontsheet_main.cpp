@@ -33,7 +33,7 @@ constexpr Rgb kInk = {240, 232, 210};
 
 // A glyph enlarged `scale` times, its 25 x 28 cell shaded and its ink box outlined.
 void DrawGlyphCell(Sheet& s, int x0, int y0, int glyph, int scale) {
-    const int width = glyph == 0 ? GlyphWidths[' '] : GlyphWidths['A' + glyph - 1];
+    const int width = glyph == 0 ? GlyphWidths[int{' '}] : GlyphWidths[int{'A'} + glyph - 1];
     int rows = 0;
     for (int r = 0; r < kGlyphRows; ++r)
         for (int c = 0; c < kGlyphColumns; ++c)
