@@ -5,11 +5,21 @@
 #include <cstring>
 #include <string>
 
+#include "common/command_line.h"
 #include "console.h"
 #include "player_launch.h"
 #include "setup_menu.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const ProgramUsage program = {
+        "setup",
+        "usage: setup\n"
+        "picks the sound device on a few pages in the terminal, then starts kelbra.prg, which\n"
+        "plays the music and the show; Up and Down move, Enter picks, Esc leaves\n"
+        "  --help, --version\n"};
+    if (!ReadCommandLine(argc, argv, program, {}, nullptr).empty()) {
+        UsageError(program, "takes no operands");
+    }
     InitConsole();
     DrawOpeningScreen();
     ChooseSoundSetup();

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "music.h"
 #include "options.h"
 #include "platform/player_block.h"
@@ -271,12 +272,15 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &stops, &start_mask);
 
     // setup passes the command tail " @config.kbo"; a leading space is allowed.
-    const char* tail = argc == 2 ? argv[1] : "";
+    const ProgramUsage program = {
+        "kelbra.prg",
+        "usage: kelbra.prg @OPTIONFILE\n"
+        "plays the module that the option file names and runs its program while it plays\n"
+        "  --help, --version\n"};
+    std::vector<std::string> operands = ReadCommandLine(argc, argv, program, {}, nullptr);
+    const char* tail = operands.size() == 1 ? operands[0].c_str() : "";
     while (*tail == ' ') ++tail;
-    if (argc != 2 || tail[0] != '@' || tail[1] == '\0') {
-        std::fprintf(stderr, "usage: kelbra.prg @OPTIONFILE\n");
-        return 2;
-    }
+    if (tail[0] != '@' || tail[1] == '\0') UsageError(program, "wants one @OPTIONFILE");
     std::string option_file = tail + 1;
 
     std::vector<uint8_t> text;

@@ -52,10 +52,11 @@ class ForgeProgram : public ::testing::Test {
 };
 
 TEST_F(ForgeProgram, TwoRunsWriteIdenticalFiles) {
+    // The second folder is not there yet: the forge makes it, and the one above it.
     ASSERT_EQ(RunForge((dir_ / "a").string()).status, 0);
-    ASSERT_EQ(RunForge((dir_ / "b").string()).status, 0);
+    ASSERT_EQ(RunForge((dir_ / "new" / "b").string()).status, 0);
     for (const char* name : {"morkanth.vol", "virtual.vol"}) {
-        std::string a = Slurp(dir_ / "a" / name), b = Slurp(dir_ / "b" / name);
+        std::string a = Slurp(dir_ / "a" / name), b = Slurp(dir_ / "new" / "b" / name);
         EXPECT_FALSE(a.empty()) << name;
         EXPECT_TRUE(a == b) << name << " differs between two runs";
     }
@@ -71,15 +72,16 @@ TEST_F(ForgeProgram, BadOptionsAndFoldersAreRefusedAndLeaveNothingBehind) {
     struct Case {
         std::string arguments;
         int status;
-        const char* says;
+        std::string says;
     };
     // /proc/self takes no new files, whoever runs the test.
     const Case cases[] = {
         {"--bogus " + (dir_ / "a").string(), 2, "unknown option --bogus"},
         {(dir_ / "a").string() + " -x", 2, "unknown option -x"},
-        {"", 2, "usage: forge OUTDIR"},
+        {"", 2, "forge: wants one output folder\nusage: forge OUTDIR"},
         {(dir_ / "a").string() + " " + (dir_ / "b").string(), 2, "usage: forge OUTDIR"},
-        {(dir_ / "missing").string(), 1, "No such file or directory"},
+        {(dir_ / "plain-file" / "below").string(), 1,
+         "cannot make folder " + (dir_ / "plain-file" / "below").string() + ": Not a directory"},
         {(dir_ / "plain-file").string(), 1, "is not a folder"},
         {"/proc/self", 1, "cannot create /proc/self/morkanth.vol.part"},
     };

@@ -11,7 +11,11 @@ namespace {
 SheetOptions Parse(std::vector<const char*> args, bool& ok, std::string& error) {
     args.insert(args.begin(), "morkanth-sheet");
     SheetOptions options;
-    ok = ParseSheetOptions(static_cast<int>(args.size()), args.data(), options, error);
+    // getopt_long moves the pointers about, never the texts.
+    CommandLine line =
+        ParseSheetOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), options);
+    ok = line.error.empty();
+    error = line.error;
     return options;
 }
 
@@ -24,10 +28,10 @@ TEST(SheetOptions, RefusesWhatItCannotDoAndNamesTheReason) {
         {{}, "no output file"},
         {{"a.png", "b.png"}, "more than one output file"},
         {{"a.png", "--every"}, "--every needs a value"},
-        {{"a.png", "--every", "0"}, "--every takes a whole number from 1"},
-        {{"a.png", "--scale", "9"}, "--scale takes a whole number from 1 to 8"},
-        {{"a.png", "--from", "-5"}, "--from takes a clock position"},
-        {{"a.png", "--to", "12x"}, "--to takes a clock position"},
+        {{"a.png", "--every", "0"}, "--every wants a whole number from 1"},
+        {{"a.png", "--scale", "9"}, "--scale wants a whole number from 1 to 8"},
+        {{"a.png", "--from", "-5"}, "--from wants a whole number from 0"},
+        {{"a.png", "--to", "12x"}, "--to wants a whole number from 0"},
         {{"a.png", "--from", "500", "--to", "500"}, "is empty"},
         {{"a.png", "--scenes", "7-3"}, "--scenes takes"},
         {{"a.png", "--scenes", "13"}, "--scenes takes"},

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -19,89 +18,61 @@ const char kSheetUsage[] =
     "FRAMES (default 70, about a second of show time) whose clock lies in [U, U) and whose scene\n"
     "lies in A..B (1..11, 12 = the wait after the show; default all), each frame N times its\n"
     "320 x 200 size (default 1), C frames a row (default 8), labelled with scene, clock and\n"
-    "frame number. The volumes are read from SHOWDIR (default the current directory).\n";
+    "frame number. The volumes are read from SHOWDIR (default the current directory).\n"
+    "  --help, --version\n";
 
-namespace {
+const ProgramUsage kSheetProgram = {"morkanth-sheet", kSheetUsage};
 
-bool ParseInt(const char* text, int64_t low, int64_t high, int64_t& value) {
-    const char* end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, value);
-    return ec == std::errc() && ptr == end && ptr != text && value >= low && value <= high;
-}
-
-}  // namespace
-
-bool ParseSheetOptions(int argc, const char* const* argv, SheetOptions& options,
-                       std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            error.clear();
-            return false;
+CommandLine ParseSheetOptions(int argc, char** argv, SheetOptions& options) {
+    auto scenes = [&](const char* value) -> std::string {
+        const std::string range = value;
+        const size_t dash = range.find('-');
+        const std::string a = range.substr(0, dash);
+        const std::string b = dash == std::string::npos ? a : range.substr(dash + 1);
+        if (!WholeNumber("", a.c_str(), 1, 12, options.first_scene).empty() ||
+            !WholeNumber("", b.c_str(), 1, 12, options.last_scene).empty() ||
+            options.last_scene < options.first_scene) {
+            return "--scenes takes a scene A or a range A-B within 1..12, not \"" + range + "\"";
         }
-        if (arg.rfind("--", 0) != 0) {
-            if (!options.out.empty()) {
-                error = "more than one output file: " + options.out + " and " + arg;
-                return false;
-            }
-            options.out = arg;
-            continue;
-        }
-        static const char* const kValued[] = {"--from",    "--to",     "--every", "--scale",
-                                              "--columns", "--scenes", "--dir"};
-        if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
-            error = "unknown option " + arg;
-            return false;
-        }
-        if (i + 1 >= argc) {
-            error = arg + " needs a value";
-            return false;
-        }
-        const char* value = argv[++i];
-        int64_t n = 0;
-        int64_t m = 0;
-        if (arg == "--from" || arg == "--to") {
-            if (!ParseInt(value, 0, INT32_MAX, n)) {
-                error = arg + " takes a clock position 0 or more, not \"" + value + "\"";
-                return false;
-            }
-            (arg == "--from" ? options.from : options.to) = static_cast<int32_t>(n);
-        } else if (arg == "--every" || arg == "--scale" || arg == "--columns") {
-            const int64_t high = arg == "--scale" ? 8 : 100000;
-            if (!ParseInt(value, 1, high, n)) {
-                error = arg + " takes a whole number from 1 to " + std::to_string(high) +
-                        ", not \"" + value + "\"";
-                return false;
-            }
-            (arg == "--every"   ? options.every
-             : arg == "--scale" ? options.scale
-                                : options.columns) = static_cast<int>(n);
-        } else if (arg == "--scenes") {
-            const std::string range = value;
-            const size_t dash = range.find('-');
-            const std::string a = range.substr(0, dash);
-            const std::string b = dash == std::string::npos ? a : range.substr(dash + 1);
-            if (!ParseInt(a.c_str(), 1, 12, n) || !ParseInt(b.c_str(), 1, 12, m) || m < n) {
-                error =
-                    "--scenes takes a scene A or a range A-B within 1..12, not \"" + range + "\"";
-                return false;
-            }
-            options.first_scene = static_cast<int>(n);
-            options.last_scene = static_cast<int>(m);
-        } else {  // --dir
-            options.dir = value;
-        }
+        return {};
+    };
+    CommandLine line =
+        ParseCommandLine(argc, argv,
+                         {{"from", true},
+                          {"to", true},
+                          {"every", true},
+                          {"scale", true},
+                          {"columns", true},
+                          {"scenes", true},
+                          {"dir", true}},
+                         [&](std::string_view name, const char* value) -> std::string {
+                             const std::string option = "--" + std::string(name);
+                             if (name == "from")
+                                 return WholeNumber(option, value, 0, INT32_MAX, options.from);
+                             if (name == "to")
+                                 return WholeNumber(option, value, 0, INT32_MAX, options.to);
+                             if (name == "every")
+                                 return WholeNumber(option, value, 1, 100000, options.every);
+                             if (name == "scale")
+                                 return WholeNumber(option, value, 1, 8, options.scale);
+                             if (name == "columns")
+                                 return WholeNumber(option, value, 1, 100000, options.columns);
+                             if (name == "scenes") return scenes(value);
+                             options.dir = value;
+                             return {};
+                         });
+    if (!line.error.empty() || line.help || line.version) return line;
+    if (line.operands.size() > 1) {
+        line.error = "more than one output file: " + line.operands[0] + " and " + line.operands[1];
+    } else if (line.operands.empty()) {
+        line.error = "no output file named";
+    } else if (options.to <= options.from) {
+        line.error = "the clock range --from " + std::to_string(options.from) + " --to " +
+                     std::to_string(options.to) + " is empty";
+    } else {
+        options.out = line.operands[0];
     }
-    if (options.out.empty()) {
-        error = "no output file named";
-        return false;
-    }
-    if (options.to <= options.from) {
-        error = "the clock range --from " + std::to_string(options.from) + " --to " +
-                std::to_string(options.to) + " is empty";
-        return false;
-    }
-    return true;
+    return line;
 }
 
 bool SheetWants(const SheetOptions& options, int scene, int32_t clock) {

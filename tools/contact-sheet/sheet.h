@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "platform/virtual/virtual_machine.h"
 
 struct SheetOptions {
@@ -21,11 +22,10 @@ struct SheetOptions {
     int columns = 8;
 };
 
-extern const char kSheetUsage[];
+extern const ProgramUsage kSheetProgram;
 
-// False with a message naming the option and the reason when the arguments do not parse.
-bool ParseSheetOptions(int argc, const char* const* argv, SheetOptions& options,
-                       std::string& error);
+// The options of a command line into options; what is wrong with it in the result's error.
+CommandLine ParseSheetOptions(int argc, char** argv, SheetOptions& options);
 
 struct SheetFrame {
     uint8_t memory[64000];

@@ -25,12 +25,8 @@ bool Readable(const std::string& path, std::string& reason) {
 
 int main(int argc, char** argv) {
     SheetOptions options;
+    FinishCommandLine(kSheetProgram, ParseSheetOptions(argc, argv, options));
     std::string error;
-    if (!ParseSheetOptions(argc, argv, options, error)) {
-        if (!error.empty()) std::fprintf(stderr, "morkanth-sheet: %s\n", error.c_str());
-        std::fprintf(stderr, "%s", kSheetUsage);
-        return 2;
-    }
     for (const char* name : {"morkanth.vol", "virtual.vol"}) {
         const std::string path = options.dir + "/" + name;
         if (!Readable(path, error)) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "runtime/volume_directory.h"
 
 namespace {
@@ -170,53 +171,40 @@ bool WritePng(const char* path, const Sheet& s) {
 
 }  // namespace
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: contact-volume [--entries N,N,...] [--scale K] [VOLUME] OUT.png\n"
-                 "draws the entries of VOLUME (default morkanth.vol) on one PNG sheet\n");
-    return 2;
-}
+const ProgramUsage kProgram = {
+    "contact-volume",
+    "usage: contact-volume [--entries N,N,...] [--scale K] [VOLUME] OUT.png\n"
+    "draws the entries of VOLUME (default morkanth.vol) on one PNG sheet, K times their size\n"
+    "(1 to 8, default 1)\n"
+    "  --help, --version\n"};
 
 int main(int argc, char** argv) {
     std::vector<int> chosen;
     int scale = 1;
-    std::vector<const char*> paths;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if ((a == "--entries" || a == "--scale") && i + 1 < argc) {
-            std::string v = argv[++i];
-            if (a == "--scale") {
-                scale = std::atoi(v.c_str());
-                if (scale < 1 || scale > 8) {
-                    std::fprintf(stderr, "contact-volume: --scale takes 1 to 8, not %s\n",
-                                 v.c_str());
-                    return 2;
-                }
-                continue;
-            }
-            for (size_t p = 0; p < v.size();) {
-                size_t q = v.find(',', p);
-                if (q == std::string::npos) q = v.size();
-                int n = std::atoi(v.substr(p, q - p).c_str());
-                if (n < 1 || n > kMainVolumeEntries) {
-                    std::fprintf(stderr, "contact-volume: no entry %s in the main volume\n",
-                                 v.substr(p, q - p).c_str());
-                    return 2;
+    std::vector<std::string> operands = ReadCommandLine(
+        argc, argv, kProgram, {{"entries", true}, {"scale", true}},
+        [&](std::string_view name, const char* value) -> std::string {
+            if (name == "scale") return WholeNumber("--scale", value, 1, 8, scale);
+            std::string list = value;
+            for (size_t p = 0; p <= list.size();) {
+                size_t q = std::min(list.find(',', p), list.size());
+                std::string item = list.substr(p, q - p);
+                int n = 0;
+                if (!WholeNumber("", item.c_str(), 1, kMainVolumeEntries, n).empty()) {
+                    return "--entries: no entry " + item + " in the main volume (1 to " +
+                           std::to_string(kMainVolumeEntries) + ")";
                 }
                 chosen.push_back(n);
                 p = q + 1;
             }
-        } else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "contact-volume: unknown option %s\n", a.c_str());
-            return Usage();
-        } else {
-            paths.push_back(argv[i]);
-        }
-    }
-    if (paths.empty() || paths.size() > 2) return Usage();
+            return {};
+        });
+    if (operands.empty() || operands.size() > 2) UsageError(kProgram, "wants [VOLUME] OUT.png");
     if (chosen.empty()) {
         for (int n = 1; n <= kMainVolumeEntries; ++n) chosen.push_back(n);
     }
+    std::vector<const char*> paths;
+    for (const std::string& operand : operands) paths.push_back(operand.c_str());
     const char* volume_path = paths.size() == 2 ? paths[0] : "morkanth.vol";
     const char* out_path = paths.back();
     FILE* f = std::fopen(volume_path, "rb");

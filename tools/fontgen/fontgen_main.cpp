@@ -6,7 +6,9 @@
 // Every letter is painted by the brush (brush.cpp) from its strokes (letters.cpp) and then fitted
 // so that its ink covers exactly its width and its rows, from column 0 and row 0.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "brush.h"
+#include "common/command_line.h"
 
 namespace {
 
@@ -138,19 +141,27 @@ std::string FontSource(bool& ok) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool check = argc == 3 && std::string(argv[1]) == "--check";
-    if (argc != 2 && !check) {
-        std::fprintf(stderr, "usage: fontgen [--check] FONT.cpp\n");
-        return 2;
-    }
-    const char* path = argv[argc - 1];
+    const ProgramUsage program = {
+        "fontgen",
+        "usage: fontgen [--check] FONT.cpp\n"
+        "paints the caption font and writes it as C++ source into FONT.cpp; with --check it\n"
+        "writes nothing and fails when FONT.cpp is not what it paints\n"
+        "  --help, --version\n"};
+    bool check = false;
+    std::vector<std::string> operands = ReadCommandLine(
+        argc, argv, program, {{"check", false}}, [&](std::string_view, const char*) -> std::string {
+            check = true;
+            return {};
+        });
+    if (operands.size() != 1) UsageError(program, "wants one font file");
+    const char* path = operands[0].c_str();
     bool ok = true;
     const std::string source = FontSource(ok);
     if (!ok) return 1;
     if (check) {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "fontgen: cannot read %s\n", path);
+            std::fprintf(stderr, "fontgen: cannot read %s: %s\n", path, std::strerror(errno));
             return 1;
         }
         const std::string present((std::istreambuf_iterator<char>(in)),
@@ -163,11 +174,14 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::ofstream out(path, std::ios::binary);
-    out << source;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "fontgen: cannot write %s\n", path);
+    FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "fontgen: cannot create %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    ok = std::fwrite(source.data(), 1, source.size(), out) == source.size();
+    if (std::fclose(out) != 0 || !ok) {
+        std::fprintf(stderr, "fontgen: cannot write %s: %s\n", path, std::strerror(errno));
         return 1;
     }
     std::printf("fontgen: wrote %s\n", path);

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "gfx/caption.h"
 #include "gfx/random.h"
 
@@ -80,10 +82,14 @@ bool WritePng(const char* path, const Sheet& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fontsheet SHEET.png\n");
-        return 2;
-    }
+    const ProgramUsage program = {
+        "fontsheet",
+        "usage: fontsheet SHEET.png\n"
+        "draws every glyph of the caption font enlarged, and captions of the show, into SHEET.png\n"
+        "  --help, --version\n"};
+    std::vector<std::string> operands = ReadCommandLine(argc, argv, program, {}, nullptr);
+    if (operands.size() != 1) UsageError(program, "wants one output file");
+    const char* path = operands[0].c_str();
     constexpr int kScale = 4, kPerRow = 9, kGap = 8;
     constexpr int kCellW = kGlyphColumns * kScale + kGap, kCellH = kGlyphRows * kScale + kGap;
     // Lines of captions of the show; the longer ones are broken as the screen's width needs.
@@ -115,7 +121,7 @@ int main(int argc, char** argv) {
                 for (int dx = 0; dx < kCaptionScale; ++dx)
                     s.Set(kGap + x * kCaptionScale + dx, glyph_h + y * kCaptionScale + dy, c);
         }
-    if (!WritePng(argv[1], s)) return 1;
-    std::printf("fontsheet: wrote %s\n", argv[1]);
+    if (!WritePng(path, s)) return 1;
+    std::printf("fontsheet: wrote %s\n", path);
     return 0;
 }

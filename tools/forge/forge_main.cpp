@@ -1,13 +1,14 @@
-// forge OUTDIR: writes morkanth.vol, virtual.vol and morkanth.s3m into OUTDIR.
+// forge OUTDIR: writes morkanth.vol, virtual.vol and morkanth.s3m into OUTDIR, made if need be.
 // Every file is written beside its final name and renamed into place, so a failure never leaves
 // a half-written volume behind.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "common/command_line.h"
 #include "forge/art/main_volume.h"
 #include "forge/interior/texture_volume.h"
 #include "forge/music/module.h"
@@ -60,32 +61,24 @@ bool WriteVolume(const std::string& path, const VolumeEntry* directory, int coun
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* kUsage =
+    const ProgramUsage program = {
+        "forge",
         "usage: forge OUTDIR\n"
-        "writes morkanth.vol, virtual.vol and morkanth.s3m into the folder OUTDIR\n";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (argv[i][0] == '-') {
-            std::fprintf(stderr, "forge: unknown option %s\n%s", argv[i], kUsage);
-            return 2;
-        }
-    }
-    if (argc != 2) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    std::string dir = argv[1];
-    struct stat info;
-    if (stat(dir.c_str(), &info) != 0) {
-        std::fprintf(stderr, "forge: cannot use folder %s: %s\n", dir.c_str(),
-                     std::strerror(errno));
+        "writes morkanth.vol, virtual.vol and morkanth.s3m into the folder OUTDIR, which it makes\n"
+        "when it is not there\n"
+        "  --help, --version\n"};
+    std::vector<std::string> operands = ReadCommandLine(argc, argv, program, {}, nullptr);
+    if (operands.size() != 1) UsageError(program, "wants one output folder");
+    const std::string& dir = operands[0];
+    std::error_code error;
+    if (std::filesystem::exists(dir, error) && !std::filesystem::is_directory(dir, error)) {
+        std::fprintf(stderr, "forge: %s is not a folder\n", dir.c_str());
         return 1;
     }
-    if (!S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "forge: %s is not a folder\n", dir.c_str());
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        std::fprintf(stderr, "forge: cannot make folder %s: %s\n", dir.c_str(),
+                     error.message().c_str());
         return 1;
     }
     if (!WriteVolume(dir + "/morkanth.vol", MainVolumeDirectory, kMainVolumeEntries, MakeMainEntry))

@@ -2,12 +2,12 @@
 // Run in the show directory. Plays the two mesh flights on the virtual machine and either prints
 // how much of the screen their frames paint, or writes a PNG strip of their frames.
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "flights.h"
 #include "sheet.h"
 
@@ -22,7 +22,10 @@ const char kUsage[] =
     "of frames below 20 %. strip writes one frame of every FRAMES (default 70, about a second)\n"
     "of each flight (or only of the scene named) into OUT.png, N times its size (default 1), C\n"
     "frames a row (default 8), labelled by scene and clock; only frames whose clock lies in\n"
-    "[U, U) when --from or --to are given.\n";
+    "[U, U) when --from or --to are given.\n"
+    "  --help, --version\n";
+
+const ProgramUsage kProgram = {"morkanth-flights", kUsage};
 
 // The flights read both volumes from the current directory.
 bool VolumesReadable() {
@@ -37,12 +40,6 @@ bool VolumesReadable() {
         std::fclose(f);
     }
     return true;
-}
-
-bool ParseCount(const char* text, int low, int high, int& value) {
-    const char* end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, value);
-    return ec == std::errc() && ptr == end && ptr != text && value >= low && value <= high;
 }
 
 void PrintFigure(const char* name, const CoverageFigure& f) {
@@ -75,54 +72,21 @@ int Coverage() {
     return holds ? 0 : 1;
 }
 
-int Strip(int argc, char** argv) {
-    std::string out;
+struct StripOptions {
     int every = 70, scale = 1, columns = 8, only = 0, from = 0, to = 100000;
-    struct Option {
-        const char* name;
-        int* value;
-        int high;
-    };
-    const Option options[] = {{"--every", &every, 100000}, {"--scale", &scale, 8},
-                              {"--columns", &columns, 64}, {"--scene", &only, 7},
-                              {"--from", &from, 100000},   {"--to", &to, 100000}};
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const Option* option = nullptr;
-        for (const Option& o : options) {
-            if (arg == o.name) option = &o;
-        }
-        if (option != nullptr) {
-            if (i + 1 >= argc || !ParseCount(argv[i + 1], 1, option->high, *option->value) ||
-                (option->value == &only && only != 3 && only != 7)) {
-                std::fprintf(
-                    stderr, "morkanth-flights: %s takes %s\n", option->name,
-                    option->value == &only
-                        ? "3 or 7"
-                        : ("a whole number from 1 to " + std::to_string(option->high)).c_str());
-                return 2;
-            }
-            ++i;
-        } else if (arg.rfind("--", 0) == 0 || !out.empty()) {
-            std::fprintf(stderr, "morkanth-flights: unexpected argument %s\n%s", arg.c_str(),
-                         kUsage);
-            return 2;
-        } else {
-            out = arg;
-        }
-    }
-    if (out.empty()) {
-        std::fprintf(stderr, "morkanth-flights: strip needs an output file\n%s", kUsage);
-        return 2;
-    }
+};
+
+int Strip(const std::string& out, const StripOptions& o) {
     std::vector<SheetFrame> frames;
     int seen[8] = {};
     std::string error;
     if (!RunFlights(
             ".",
             [&](const VirtualFrame& v, const FlightFrame& f) {
-                if ((only != 0 && f.scene != only) || f.clock < from || f.clock >= to) return;
-                if (seen[f.scene]++ % every != 0) return;
+                if ((o.only != 0 && f.scene != o.only) || f.clock < o.from || f.clock >= o.to) {
+                    return;
+                }
+                if (seen[f.scene]++ % o.every != 0) return;
                 SheetFrame& s = frames.emplace_back();
                 std::memcpy(s.memory, v.memory, sizeof s.memory);
                 std::memcpy(s.dac, v.dac, sizeof s.dac);
@@ -134,7 +98,7 @@ int Strip(int argc, char** argv) {
         std::fprintf(stderr, "morkanth-flights: %s\n", error.c_str());
         return 1;
     }
-    const SheetImage image = ComposeSheet(frames, scale, columns);
+    const SheetImage image = ComposeSheet(frames, o.scale, o.columns);
     if (!WriteSheetPng(out, image, error)) {
         std::fprintf(stderr, "morkanth-flights: cannot write %s: %s\n", out.c_str(), error.c_str());
         return 1;
@@ -146,11 +110,32 @@ int Strip(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool known =
-        argc >= 2 && (std::strcmp(argv[1], "coverage") == 0 || std::strcmp(argv[1], "strip") == 0);
-    if (known && !VolumesReadable()) return 1;
-    if (argc >= 2 && std::strcmp(argv[1], "coverage") == 0 && argc == 2) return Coverage();
-    if (argc >= 2 && std::strcmp(argv[1], "strip") == 0) return Strip(argc, argv);
-    std::fprintf(stderr, "%s", kUsage);
-    return 2;
+    StripOptions o;
+    std::vector<std::string> operands = ReadCommandLine(
+        argc, argv, kProgram,
+        {{"every", true},
+         {"scale", true},
+         {"columns", true},
+         {"scene", true},
+         {"from", true},
+         {"to", true}},
+        [&](std::string_view name, const char* value) -> std::string {
+            const std::string option = "--" + std::string(name);
+            if (name == "every") return WholeNumber(option, value, 1, 100000, o.every);
+            if (name == "scale") return WholeNumber(option, value, 1, 8, o.scale);
+            if (name == "columns") return WholeNumber(option, value, 1, 64, o.columns);
+            if (name == "from") return WholeNumber(option, value, 0, 100000, o.from);
+            if (name == "to") return WholeNumber(option, value, 0, 100000, o.to);
+            if (!WholeNumber(option, value, 3, 7, o.only).empty() || (o.only != 3 && o.only != 7)) {
+                return "--scene takes 3 or 7, not \"" + std::string(value) + "\"";
+            }
+            return {};
+        });
+    const std::string command = operands.empty() ? "" : operands[0];
+    if (command == "coverage" && operands.size() == 1) return VolumesReadable() ? Coverage() : 1;
+    if (command == "strip" && operands.size() == 2) {
+        return VolumesReadable() ? Strip(operands[1], o) : 1;
+    }
+    if (command == "strip") UsageError(kProgram, "strip wants one output file");
+    UsageError(kProgram, command.empty() ? "wants coverage or strip" : "no command " + command);
 }

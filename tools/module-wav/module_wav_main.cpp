@@ -15,20 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "module_analysis.h"
 
 namespace {
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: module-wav [--rate HZ] [--mono] [--no-stems] [--marks S,S,...] MODULE "
-                 "[OUT.wav]\n"
-                 "renders MODULE (default 48000 Hz stereo), writes OUT.wav when given and prints "
-                 "its figures;\n"
-                 "--marks lists loudness and correlation between the given seconds instead of "
-                 "every 10 s,\n"
-                 "--no-stems leaves out the per-sample stems\n");
-}
+const ProgramUsage kProgram = {
+    "module-wav",
+    "usage: module-wav [--rate HZ] [--mono] [--no-stems] [--marks S,S,...] MODULE [OUT.wav]\n"
+    "renders MODULE (default 48000 Hz stereo), writes OUT.wav when given and prints its figures;\n"
+    "--marks lists loudness and correlation between the given seconds instead of every 10 s,\n"
+    "--no-stems leaves out the per-sample stems\n"
+    "  --help, --version\n"};
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));
@@ -186,42 +184,19 @@ int main(int argc, char** argv) {
     int rate = 48000;
     bool mono = false, stems = true;
     std::vector<double> marks;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--rate" && i + 1 < argc) {
-            char* end = nullptr;
-            long r = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || r < 4000 || r > 192000) {
-                std::fprintf(stderr, "module-wav: --rate wants 4000..192000, not %s\n", argv[i]);
-                return 2;
+    std::vector<std::string> files = ReadCommandLine(
+        argc, argv, kProgram,
+        {{"rate", true}, {"marks", true}, {"mono", false}, {"no-stems", false}},
+        [&](std::string_view name, const char* value) -> std::string {
+            if (name == "rate") return WholeNumber("--rate", value, 4000, 192000, rate);
+            if (name == "marks" && !ParseMarks(value, marks)) {
+                return "--marks wants ascending seconds, not \"" + std::string(value) + "\"";
             }
-            rate = static_cast<int>(r);
-        } else if (a == "--marks" && i + 1 < argc) {
-            if (!ParseMarks(argv[++i], marks)) {
-                std::fprintf(stderr, "module-wav: --marks wants ascending seconds, not %s\n",
-                             argv[i]);
-                return 2;
-            }
-        } else if (a == "--mono") {
-            mono = true;
-        } else if (a == "--no-stems") {
-            stems = false;
-        } else if (a == "--help" || a == "-h") {
-            Usage();
-            return 0;
-        } else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "module-wav: unknown option %s\n", a.c_str());
-            Usage();
-            return 2;
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (files.empty() || files.size() > 2) {
-        Usage();
-        return 2;
-    }
+            if (name == "mono") mono = true;
+            if (name == "no-stems") stems = false;
+            return {};
+        });
+    if (files.empty() || files.size() > 2) UsageError(kProgram, "wants MODULE [OUT.wav]");
     const std::string& in_path = files[0];
     std::ifstream in(in_path, std::ios::binary);
     if (!in) {

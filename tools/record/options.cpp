@@ -1,8 +1,10 @@
 #include "record/options.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <vector>
+
+#include "common/command_line.h"
+
+namespace {
 
 const char kRecordUsage[] =
     "usage: morkanth-record [options]   (run in the show folder)\n"
@@ -13,69 +15,46 @@ const char kRecordUsage[] =
     "  --from U --to U  write only the frames whose clock lies in [U, U)\n"
     "  --esc-at U       press Esc when the clock reaches U and keep it down\n"
     "  --hash           print the frame count and sha256 of each scene and of the show\n"
-    "  --bench          print the CPU time per frame of each scene and of the show\n";
+    "  --bench          print the CPU time per frame of each scene and of the show\n"
+    "  --help, --version\n";
 
-namespace {
-
-bool ParseInt(const char* text, long low, long high, long& value) {
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtol(text, &end, 10);
-    return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
-}
+const ProgramUsage kRecordProgram = {"morkanth-record", kRecordUsage};
 
 }  // namespace
 
-bool ParseRecordOptions(int argc, char** argv, RecordOptions& options, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        if (name == "--hash") {
-            options.hash = true;
-            continue;
-        }
-        if (name == "--bench") {
-            options.bench = true;
-            continue;
-        }
-        bool takes_value = name == "--video" || name == "--frames" || name == "--wav" ||
-                           name == "--scale" || name == "--from" || name == "--to" ||
-                           name == "--esc-at";
-        if (!takes_value) {
-            error = "unknown option " + name;
-            return false;
-        }
-        if (i + 1 >= argc) {
-            error = name + " needs a value";
-            return false;
-        }
-        const char* value = argv[++i];
-        long number = 0;
-        if (name == "--video") {
-            options.video = value;
-        } else if (name == "--frames") {
-            options.frames = value;
-        } else if (name == "--wav") {
-            options.wav = value;
-        } else if (name == "--scale") {
-            if (!ParseInt(value, 1, 16, number)) {
-                error = "--scale wants a whole number from 1 to 16, not " + std::string(value);
-                return false;
-            }
-            options.scale = static_cast<int>(number);
-        } else {
-            if (!ParseInt(value, 0, INT32_MAX, number)) {
-                error = name + " wants a clock position (0 or more), not " + std::string(value);
-                return false;
-            }
-            int32_t clock = static_cast<int32_t>(number);
-            if (name == "--from") options.from = clock;
-            if (name == "--to") options.to = clock;
-            if (name == "--esc-at") options.esc_at = clock;
-        }
-    }
+RecordOptions ReadRecordOptions(int argc, char** argv) {
+    RecordOptions options;
+    std::vector<std::string> operands =
+        ReadCommandLine(argc, argv, kRecordProgram,
+                        {{"video", true},
+                         {"frames", true},
+                         {"wav", true},
+                         {"scale", true},
+                         {"from", true},
+                         {"to", true},
+                         {"esc-at", true},
+                         {"hash", false},
+                         {"bench", false}},
+                        [&](std::string_view name, const char* value) -> std::string {
+                            std::string option = "--" + std::string(name);
+                            if (name == "video") options.video = value;
+                            if (name == "frames") options.frames = value;
+                            if (name == "wav") options.wav = value;
+                            if (name == "hash") options.hash = true;
+                            if (name == "bench") options.bench = true;
+                            if (name == "scale")
+                                return WholeNumber(option, value, 1, 16, options.scale);
+                            if (name == "from")
+                                return WholeNumber(option, value, 0, INT32_MAX, options.from);
+                            if (name == "to")
+                                return WholeNumber(option, value, 0, INT32_MAX, options.to);
+                            if (name == "esc-at")
+                                return WholeNumber(option, value, 0, INT32_MAX, options.esc_at);
+                            return {};
+                        });
+    if (!operands.empty()) UsageError(kRecordProgram, "takes options only, not " + operands[0]);
     if (options.from > options.to && options.to != INT32_MAX) {
-        error = "--from lies after --to";
-        return false;
+        UsageError(kRecordProgram, "--from lies after --to");
     }
-    return true;
+    return options;
 }

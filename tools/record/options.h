@@ -16,7 +16,5 @@ struct RecordOptions {
     bool bench = false;
 };
 
-// Returns false with a message naming the option and the reason.
-bool ParseRecordOptions(int argc, char** argv, RecordOptions& options, std::string& error);
-
-extern const char kRecordUsage[];
+// The options of the command line; --help, --version and a wrong command line end the program.
+RecordOptions ReadRecordOptions(int argc, char** argv);
