@@ -24,6 +24,7 @@
 #include "runtime/video.h"
 #include "runtime/volume.h"
 #include "scenes/show_picture.h"
+#include "show/virtual_show.h"
 
 namespace {
 
@@ -73,7 +74,10 @@ int16_t Read16(const uint8_t* p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (dir.empty()) SetUpOnce();
+    if (dir.empty()) {
+        LoadShowOnVirtualMachine();
+        SetUpOnce();
+    }
     if (size < kPrefixBytes) return 0;
     const Load load = kLoads[data[0] % kLoadCount];
     const std::string path = dir + "/fuzz.vol";

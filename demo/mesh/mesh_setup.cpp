@@ -4,6 +4,7 @@
 #include "mesh/mesh.h"
 #include "runtime/arena.h"
 #include "runtime/volume.h"
+#include "runtime/volume_entries.h"
 
 MeshRendererState MeshRenderer;
 uint8_t* ShadeFrame;
@@ -153,7 +154,7 @@ void InitMeshRenderer(uint32_t vertexCapacity, uint32_t faceCapacity) {
     m.work_faces = reinterpret_cast<MeshFace*>(ArenaAlloc(faceCapacity * 32));
 
     OpenVolume("virtual.vol", TextureVolumeDirectory);
-    for (int k = 1; k <= kMeshPages; ++k) m.pages[k - 1] = LoadTexturePage(k);
+    for (int k = 0; k < kMeshPages; ++k) m.pages[k] = LoadTexturePage(kFirstTexturePage + k);
     CloseVolume();
 
     ShadeFrame = ArenaAlloc(kShadeFrameBytes);

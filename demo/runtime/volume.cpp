@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "runtime/abort_demo.h"
 #include "runtime/arena.h"
-#include "runtime/sequence.h"
 
 uint8_t* EntryStaging;
 

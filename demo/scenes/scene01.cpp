@@ -1,7 +1,7 @@
 // Scene 1, the opening: a picture spins and grows from a speck to the upright full screen, "BE
 // CAREFUL" is typed over it and then shakes, a white flash brings a shaking sprite over the
 // picture, the picture fades away under the second palette and the sprite jumps about on black.
-// Returns at clock 1300 on a black screen with SecondPalette in the DAC.
+// Returns at its end clock on a black screen with SecondPalette in the DAC.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -12,9 +12,10 @@
 #include "gfx/random.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
+#include "runtime/volume_entries.h"
+#include "scenes/scene_buffers.h"
 #include "scenes/scenes.h"
 #include "scenes/zoom_quad_path.h"
 
@@ -53,12 +54,12 @@ void BuildSpriteFrame(bool background) {
 
 void RunScene1() {
     ArenaMark();
-    LoadEntry(2, ScenePalette);
-    LoadEntry(4, SecondPalette);
+    LoadEntry(kCliffsPalette, ScenePalette);
+    LoadEntry(kEyePalette, SecondPalette);
     Sprite = ArenaAlloc(kSpriteBlock);
-    LoadEntry(3, Sprite);
+    LoadEntry(kEyeSprite, Sprite);
     FitPictureToBlock(Sprite, kSpriteBlock);
-    const uint8_t* page = LoadTexturePage(1);
+    const uint8_t* page = LoadTexturePage(kCliffsPicture);
     ClearBackBuffer();
     PresentFrame();
     SetPalette(ScenePalette);
@@ -148,7 +149,7 @@ void RunScene1() {
         BlitSprite(Sprite, BackBuffer);
         WaitRetrace();
         PresentFrame();
-    } while (ClockNow() < 1300);
+    } while (ClockNow() < SceneEnds(1));
 
     ClearBackBuffer();
     PresentFrame();

@@ -9,9 +9,10 @@
 #include "gfx/picture.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
+#include "runtime/volume_entries.h"
+#include "scenes/scene_buffers.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -25,13 +26,14 @@ const Word kWords[] = {
     {1400, "WHERE", 30},
     {1440, "IS", 65},
     {1480, "YOUR", 100},
-    {1490, "REALITY", 135},
+    {SceneEnds(2), "REALITY", 135},
 };
 constexpr int kWordCount = 4;
 
 constexpr uint32_t kPictureBlock = 65536;
 constexpr int32_t kWordX = 40;
 constexpr int32_t kSlideEndX = 3;  // the slide draws x = 40 down to 3: 38 frames
+static_assert(kWordX - kSlideEndX + 1 == SceneTable[1].fade_frames);
 constexpr int32_t kFadeOutSteps = 40;
 const uint8_t kCaptionRgb[3] = {20, 40, 40};
 
@@ -42,9 +44,9 @@ int32_t SavedJitter[kWordCount][kCaptionMaxChars];
 
 void RunScene2() {
     ArenaMark();
-    LoadEntry(6, ScenePalette);
+    LoadEntry(kDoorPalette, ScenePalette);
     uint8_t* picture = ArenaAlloc(kPictureBlock);
-    LoadEntry(5, picture);
+    LoadEntry(kDoorPicture, picture);
     std::memcpy(ScenePalette + 255 * 3, kCaptionRgb, 3);
 
     // Phase 1: the picture on screen under black, then four fade steps up to its palette.

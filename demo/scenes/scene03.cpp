@@ -1,5 +1,5 @@
 // The first flight through the interior, along the pose path the program carries: a fade in from
-// black, the flight until clock 1950, a fade out over ten frames and a hold until 2020.
+// black, the flight until clock 1950, a fade out over ten frames and a hold until its end clock.
 #include "mesh/mesh.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
@@ -52,6 +52,6 @@ void RunScene3() {
         FadeStep();
         PresentFrame();
     }
-    WaitClock(2020);
+    WaitClock(SceneEnds(3));
     ArenaRelease();
 }

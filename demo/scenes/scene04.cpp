@@ -8,9 +8,10 @@
 #include "gfx/picture.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
+#include "runtime/volume_entries.h"
+#include "scenes/scene_buffers.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -22,10 +23,10 @@ struct Segment {
     int32_t ends;  // clock position
 };
 const Segment kSegments[] = {
-    {8, "SEX", 260, 160, 2300},
-    {9, "RAMP", 235, 160, 2550},
-    {10, "DRUGS", 230, 160, 2810},
-    {11, "ALCOHOL", 163, 160, 3075},
+    {kSkinPicture, "SEX", 260, 160, 2300},
+    {kRampPicture, "RAMP", 235, 160, 2550},
+    {kPoisonPicture, "DRUGS", 230, 160, 2810},
+    {kBarPicture, "ALCOHOL", 163, 160, SceneEnds(4)},
 };
 constexpr int kSegmentCount = 4;
 
@@ -37,7 +38,7 @@ const uint8_t kCaptionRgb[3] = {60, 60, 60};
 
 void RunScene4() {
     ArenaMark();
-    LoadEntry(7, ScenePalette);
+    LoadEntry(kAppetitesPalette, ScenePalette);
     uint8_t* pictures[kSegmentCount];
     for (int k = 0; k < kSegmentCount; ++k) {
         pictures[k] = ArenaAlloc(kPictureBlock);

@@ -2,7 +2,7 @@
 // at a random place into the back buffer, and every frame each pixel of colour 1..127 steps one
 // index down, so older stamps sink towards colour 0. Over the collage, and never part of it, the
 // question "WHAT IS WRONG WITH YOUR LIFE" shakes as one block and a sprite jumps about.
-// Returns at clock 3585; the back buffer and SpareScreen keep the collage.
+// Returns at its end clock; the back buffer and SpareScreen keep the collage.
 #include <cstdint>
 #include <cstring>
 
@@ -11,9 +11,10 @@
 #include "gfx/random.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
+#include "runtime/volume_entries.h"
+#include "scenes/scene_buffers.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -31,9 +32,7 @@ const Word kWords[] = {
 constexpr int kWordCount = 4;
 
 constexpr uint32_t kSpriteBlock = 10000;
-constexpr int kStampCount = 8;
 constexpr uint32_t kStampSlot = 32768;
-constexpr int32_t kFirstStampEntry = 13;
 constexpr int32_t kStampInterval = 25;
 const uint8_t kCaptionRgb[3] = {60, 60, 60};
 
@@ -52,13 +51,13 @@ void DecayCollage() {
 
 void RunScene5() {
     ArenaMark();
-    LoadEntry(21, ScenePalette);
+    LoadEntry(kCollagePalette, ScenePalette);
     uint8_t* sprite = ArenaAlloc(kSpriteBlock);
-    LoadEntry(22, sprite);
+    LoadEntry(kCapsuleSprite, sprite);
     FitPictureToBlock(sprite, kSpriteBlock);
     uint8_t* stamps = ArenaAlloc(kStampCount * kStampSlot);
     for (int k = 0; k < kStampCount; ++k) {
-        LoadEntry(kFirstStampEntry + k, stamps + k * kStampSlot);
+        LoadEntry(kFirstStamp + k, stamps + k * kStampSlot);
         FitPictureToBlock(stamps + k * kStampSlot, kStampSlot);
     }
     int32_t last_stamp = ClockNow();
@@ -98,7 +97,7 @@ void RunScene5() {
         PresentFrame();
         // The saved collage takes the words and the sprite out again.
         std::memcpy(BackBuffer, SpareScreen, kScreenBytes);
-    } while (ClockNow() < 3585);
+    } while (ClockNow() < SceneEnds(5));
 
     ArenaRelease();
 }

@@ -1,13 +1,14 @@
 // Scene 6: on black, three copies of one sprite at random places every frame, the rows shaking,
-// and three captions in turn; the last one's frame fades to black. Returns at clock 4600.
+// and three captions in turn; the last one's frame fades to black. Returns at its end clock.
 #include "gfx/caption.h"
 #include "gfx/picture.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
+#include "runtime/volume_entries.h"
 #include "scenes/scatter_sprite.h"
+#include "scenes/scene_buffers.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -35,7 +36,6 @@ const Phase kPhases[kPhaseCount] = {
 
 constexpr int32_t kFadeSteps = 30;
 constexpr int kFadeFrames = 29;  // the last shows the palette 28/30 of the way to black
-constexpr int32_t kSceneEnds = 4600;
 
 // Black, three sprites, the rows shaken, then the phase's captions, each with fresh jitter.
 void DrawFrame(const Phase& phase) {
@@ -54,10 +54,10 @@ void DrawFrame(const Phase& phase) {
 void RunScene6() {
     ArenaMark();
     uint8_t* sprite = ArenaAlloc(kSpriteBlock);
-    LoadEntry(3, sprite);
+    LoadEntry(kEyeSprite, sprite);
     FitPictureToBlock(sprite, kSpriteBlock);
     ScatterSpriteSlot = sprite;
-    LoadEntry(2, ScenePalette);
+    LoadEntry(kCliffsPalette, ScenePalette);
     uint8_t* grey = ScenePalette + 250 * 3;  // the caption colour
     grey[0] = 60;
     grey[1] = 60;
@@ -87,6 +87,6 @@ void RunScene6() {
     SetPalette(BlackPalette);
     ClearBackBuffer();
     PresentFrame();
-    WaitClock(kSceneEnds);
+    WaitClock(SceneEnds(6));
     ArenaRelease();
 }

@@ -1,5 +1,5 @@
 // The second flight through the interior, on the path of volume entry 26: it starts at once in
-// the mesh palette and stops at clock 7420.
+// the mesh palette and stops at its end clock.
 #include <cstring>
 
 #include "mesh/mesh.h"
@@ -7,22 +7,22 @@
 #include "runtime/clock.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
+#include "runtime/volume_entries.h"
 #include "scenes/scenes.h"
 
 namespace {
 
 constexpr uint32_t kPathBlock = 100000;
-constexpr int32_t kPathEntry = 26;
 // The entry's records; an index past them holds the last, so nothing beyond the entry is read.
 constexpr int32_t kPathRecords = 35640 / 12;
-static_assert(MainVolumeDirectory[kPathEntry - 1].size == kPathRecords * sizeof(MeshPose));
+static_assert(MainVolumeDirectory[kFlightPath - 1].size == kPathRecords * sizeof(MeshPose));
 
 }  // namespace
 
 void RunScene7() {
     ArenaMark();
     uint8_t* path = ArenaAlloc(kPathBlock);
-    LoadEntry(kPathEntry, path);
+    LoadEntry(kFlightPath, path);
     ClearBackBuffer();
     PresentFrame();
     const int32_t start = ClockNow();
@@ -38,6 +38,6 @@ void RunScene7() {
         RenderMesh();
         WaitRetrace();
         PresentFrame();
-    } while (ClockNow() < 7420);
+    } while (ClockNow() < SceneEnds(7));
     ArenaRelease();
 }

@@ -1,12 +1,13 @@
 // Scene 8: four full-screen pictures in turn, each entering with a white flash and then shaking
-// row by row under a dark red caption. Returns on a black screen at clock 8420.
+// row by row under a dark red caption. Returns on a black screen at its end clock.
 #include "gfx/caption.h"
 #include "gfx/picture.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
+#include "runtime/volume_entries.h"
+#include "scenes/scene_buffers.h"
 #include "scenes/scene_texts.h"
 #include "scenes/scenes.h"
 #include "scenes/show_picture.h"
@@ -31,10 +32,10 @@ struct Part {
 
 constexpr int kPartCount = 4;
 const Part kParts[kPartCount] = {
-    {27, {{"WHATS UP", 160, 160}}, 1, 7670},
-    {28, {{Scene8LineA, 100, 125}, {Scene8LineB, 210, 160}}, 2, 7920},
-    {12, {{"YOU MUST", 160, 160}}, 1, 8190},
-    {29, {{"DIE", 270, 160}}, 1, 8420},
+    {kLampPicture, {{"WHATS UP", 160, 160}}, 1, 7670},
+    {kCityPicture, {{Scene8LineA, 100, 125}, {Scene8LineB, 210, 160}}, 2, 7920},
+    {kCorridorPicture, {{"YOU MUST", 160, 160}}, 1, 8190},
+    {kGravesPicture, {{"DIE", 270, 160}}, 1, SceneEnds(8)},
 };
 
 constexpr uint32_t kPictureBlock = 65536;
@@ -43,7 +44,7 @@ constexpr uint32_t kPictureBlock = 65536;
 
 void RunScene8() {
     ArenaMark();
-    LoadEntry(30, ScenePalette);
+    LoadEntry(kNightPalette, ScenePalette);
     uint8_t* pictures[kPartCount];
     for (int k = 0; k < kPartCount; ++k) {
         pictures[k] = ArenaAlloc(kPictureBlock);

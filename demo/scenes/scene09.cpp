@@ -1,30 +1,29 @@
-// Scene 9: the sprite swarm of scene 6 again, without captions and without a fade, from clock
-// 8420 until 8960. Returns on its last frame.
+// Scene 9: the sprite swarm of scene 6 again, without captions and without a fade, from
+// the end of scene 8 until its own end clock. Returns on its last frame.
 #include "gfx/caption.h"
 #include "gfx/picture.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
+#include "runtime/volume_entries.h"
 #include "scenes/scatter_sprite.h"
+#include "scenes/scene_buffers.h"
 #include "scenes/scenes.h"
 
 namespace {
 
 constexpr uint32_t kSpriteBlock = 32000;
 
-constexpr int32_t kSceneEnds = 8960;
-
 }  // namespace
 
 void RunScene9() {
     ArenaMark();
     uint8_t* sprite = ArenaAlloc(kSpriteBlock);
-    LoadEntry(3, sprite);
+    LoadEntry(kEyeSprite, sprite);
     FitPictureToBlock(sprite, kSpriteBlock);
     ScatterSpriteSlot = sprite;
-    LoadEntry(2, ScenePalette);
+    LoadEntry(kCliffsPalette, ScenePalette);
     uint8_t* grey = ScenePalette + 250 * 3;
     grey[0] = 60;
     grey[1] = 60;
@@ -41,7 +40,7 @@ void RunScene9() {
         JitterRows(1, BackBuffer);
         WaitRetrace();
         PresentFrame();
-    } while (ClockNow() < kSceneEnds);
+    } while (ClockNow() < SceneEnds(9));
 
     ArenaRelease();
 }

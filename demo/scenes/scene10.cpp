@@ -1,14 +1,15 @@
 // Scene 10: a full-screen picture broken into a flickering mosaic of 4 x 4 blocks, with one
 // caption at a time in sharp letters over it: three messages, then over a second picture nine
-// greetings of 70 clock units each. Returns on a black screen at clock 9930, leaving its palette
+// greetings of 70 clock units each. Returns on a black screen at its end clock, leaving its palette
 // in ScenePalette for the credits.
 #include "gfx/caption.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
+#include "runtime/volume_entries.h"
 #include "scenes/mosaic.h"
+#include "scenes/scene_buffers.h"
 #include "scenes/scene_texts.h"
 #include "scenes/scenes.h"
 #include "scenes/show_picture.h"
@@ -38,6 +39,7 @@ const Phase kMessages[kMessageCount] = {
 // Over the second picture: greeting i (from 0) until 9370 + 70 i.
 constexpr int32_t kGreetingsBegin = 9300;
 constexpr int32_t kGreetingUnits = 70;
+static_assert(kGreetingsBegin + kGreetingCount * kGreetingUnits == SceneEnds(10));
 constexpr int32_t kGreetingX = 30;
 constexpr int32_t kGreetingY = 30;
 
@@ -58,10 +60,10 @@ void RunPhase(const Phase& phase) {
 
 void RunScene10() {
     ArenaMark();  // the scene takes nothing from the arena
-    LoadEntry(31, SpareScreen);
+    LoadEntry(kDawnPicture, SpareScreen);
     ClearBackBuffer();
     PresentFrame();
-    LoadEntry(33, ScenePalette);
+    LoadEntry(kDawnPalette, ScenePalette);
     uint8_t* grey = ScenePalette + 250 * 3;  // the caption colour
     grey[0] = 60;
     grey[1] = 60;
@@ -74,7 +76,7 @@ void RunScene10() {
 
     for (const Phase& message : kMessages) RunPhase(message);
 
-    LoadEntry(32, SpareScreen);
+    LoadEntry(kPlanetPicture, SpareScreen);
     for (int i = 0; i < kGreetingCount; ++i) {
         RunPhase({Scene10Greetings[i], kGreetingX, kGreetingY,
                   kGreetingsBegin + (i + 1) * kGreetingUnits});

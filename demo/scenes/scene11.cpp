@@ -1,10 +1,10 @@
-// Scene 11: three credit lines in grey on black, one still frame held until clock 10188, then
+// Scene 11: three credit lines in grey on black, one still frame held until its end clock, then
 // the whole screen fades to black. The show then waits for Esc.
 #include "gfx/caption.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
+#include "scenes/scene_buffers.h"
 #include "scenes/scene_texts.h"
 #include "scenes/scenes.h"
 
@@ -19,8 +19,9 @@ struct CaptionLine {
 
 const CaptionLine kCreditPlaces[kCreditLineCount] = {{10, 10}, {10, 45}, {130, 170}};
 
-constexpr int32_t kFadeBegins = 10188;
 constexpr int32_t kFadeSteps = 30;
+// FadeRun shows one step more than it counts; those are the refreshes after the end clock.
+static_assert(kFadeSteps + 1 == SceneTable[10].fade_frames);
 
 }  // namespace
 
@@ -47,7 +48,7 @@ void RunScene11() {
     WaitRetrace();
     PresentFrame();  // the only frame of the scene
 
-    WaitClock(kFadeBegins);
+    WaitClock(SceneEnds(11));
     // 31 steps, one a retrace; a falling component lands exactly on black.
     FadeBegin(ScenePalette, BlackPalette, kFadeSteps);
     FadeRun(kFadeSteps);

@@ -9,8 +9,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "process_util.h"
-#include "terminal.h"
+#include "support/process_util.h"
+#include "support/terminal.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "fixture_show.h"
 #include "gfx/picture.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
 #include "runtime/player.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
 #include "scenes/scenes.h"
 #include "scenes/show_picture.h"
+#include "show/sequence.h"
+#include "support/fixture_show.h"
 
 namespace {
 
@@ -124,8 +124,12 @@ TEST_P(OversizedPictures, ScenesAndStartUpStayInsideTheirBuffers) {
     struct SceneStart {
         void (*scene)();
         int32_t start;
-    } scenes[] = {{RunScene1, 0},    {RunScene5, 3075}, {RunScene6, 3585},
-                  {RunScene8, 7420}, {RunScene9, 8420}, {RunScene10, 8960}};
+    } scenes[] = {{RunScene1, 0},
+                  {RunScene5, SceneEnds(4)},
+                  {RunScene6, SceneEnds(5)},
+                  {RunScene8, SceneEnds(7)},
+                  {RunScene9, SceneEnds(8)},
+                  {RunScene10, SceneEnds(9)}};
     int returned = 0;
     VirtualConfig config;
     config.file_dir = dir;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal.h"
+#include "support/terminal.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "platform/virtual/virtual_machine.h"
 #include "runtime/clock.h"
 #include "runtime/player.h"
-#include "runtime/sequence.h"
 #include "runtime/volume.h"
 #include "scenes/scenes.h"
+#include "show/sequence.h"
 
 namespace {
 
@@ -152,10 +152,10 @@ void ExpectSamePose(const MeshPose& a, const MeshPose& b) {
     EXPECT_EQ(a.angle3, b.angle3);
 }
 
-// Started too early (scene 3 at 1300, scene 7 at 4300), the scenes run past the ends of their
-// paths and hold the last record.
+// Started too early (scene 3 at the end of scene 1, scene 7 at 4300), the scenes run past the ends
+// of their paths and hold the last record.
 TEST(Flights, AClockPastThePathsEndHoldsItsLastRecord) {
-    ExpectSamePose(PoseAfterScene(RunScene3, 1300), PosePath[kPosePathRecords - 1]);
+    ExpectSamePose(PoseAfterScene(RunScene3, SceneEnds(1)), PosePath[kPosePathRecords - 1]);
     const std::vector<MeshPose> path = LoadFlightPath();
     ASSERT_FALSE(path.empty());
     ExpectSamePose(PoseAfterScene(RunScene7, 4300), path.back());

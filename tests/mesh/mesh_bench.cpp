@@ -10,6 +10,7 @@
 #include "mesh/mesh.h"
 #include "mesh_fixture.h"
 #include "runtime/video.h"
+#include "show/virtual_show.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ BENCHMARK(RenderMeshOverBothFlights)->Unit(benchmark::kMillisecond)->MinTime(2.0
 }  // namespace
 
 int main(int argc, char** argv) {
+    LoadShowOnVirtualMachine();
     const std::vector<MeshPose> second = LoadFlightPath();
     if (second.size() < 2851) {
         std::fprintf(stderr, "mesh_bench: cannot read entry 26 of %s/morkanth.vol\n", SHOW_DIR);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/virtual/virtual_machine.h"
-#include "runtime/sequence.h"
 #include "runtime/volume_directory.h"
+#include "show/sequence.h"
 
 bool WithRenderer(const std::function<void()>& body) {
     VirtualConfig config;

@@ -9,9 +9,9 @@
 #include "platform/virtual/virtual_machine.h"
 #include "runtime/clock.h"
 #include "runtime/player.h"
-#include "runtime/sequence.h"
 #include "runtime/volume.h"
 #include "scenes/scenes.h"
+#include "show/sequence.h"
 
 namespace {
 
@@ -91,9 +91,9 @@ TEST(Scene3, FadesInFliesFadesOutAndHoldsTheLastFrameFaintly) {
 }
 
 TEST(Scene7, StartsInTheMeshPaletteAndFollowsTheClock) {
-    const SceneRun run = RunScene(RunScene7, 4600);
+    const SceneRun run = RunScene(RunScene7, SceneEnds(6));
     ASSERT_GT(run.frames.size(), 3900u);
-    EXPECT_GE(run.clock_at_return, 7420);
+    EXPECT_GE(run.clock_at_return, SceneEnds(7));
     // The cleared screen is shown while the palette load waits for its retrace; from the next
     // frame on everything is in the mesh palette.
     for (uint8_t p : run.frames[1].memory) ASSERT_EQ(p, 0);

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "process_util.h"
+#include "support/process_util.h"
 
 namespace {
 

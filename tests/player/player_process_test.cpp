@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <new>
 
-#include "process_util.h"
+#include "support/process_util.h"
 #include "tiny_module.h"
 
 namespace {

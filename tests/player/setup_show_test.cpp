@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "process_util.h"
+#include "support/process_util.h"
 
 namespace {
 

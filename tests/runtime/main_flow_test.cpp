@@ -7,8 +7,8 @@
 #include "fixture_volume.h"
 #include "platform/virtual/virtual_machine.h"
 #include "runtime/clock.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
+#include "show/sequence.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "platform/virtual/virtual_machine.h"
 #include "runtime/arena.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
+#include "show/sequence.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "fixture_show.h"
 #include "gfx/caption.h"
 #include "scenes/scenes.h"
+#include "support/fixture_show.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(EarlyScenesAlone, Scene1StartedPastTheSpinKeepsItsOneSpeckFrameAsBackground
     EXPECT_LE(ink.y1, 103);
     EXPECT_EQ(std::count(run.spare_after.begin(), run.spare_after.end(), 9), ink.count);
     ASSERT_FALSE(run.frames.empty());
-    EXPECT_GE(run.frames.back().clock, 1300);
+    EXPECT_GE(run.frames.back().clock, SceneEnds(1));
 }
 
 TEST(EarlyScenesAlone, Scene2StartedPastItsWordsShowsAllFourAtOnce) {

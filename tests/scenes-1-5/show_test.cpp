@@ -15,10 +15,12 @@
 #include "gfx/picture.h"
 #include "gfx/quad.h"
 #include "platform/virtual/virtual_machine.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
+#include "scenes/scene_buffers.h"
+#include "scenes/scenes.h"
 #include "scenes/zoom_quad_path.h"
+#include "show/sequence.h"
 
 namespace {
 
@@ -420,11 +422,11 @@ TEST(ShowThroughScene5, Scene1FadesToTheSecondPaletteLeavingOnlyTheSpriteOnBlack
     EXPECT_GT(alone, 20);
 }
 
-TEST(ShowThroughScene5, Scene1EndsOnABlackScreenAt1300) {
+TEST(ShowThroughScene5, Scene1EndsOnABlackScreenAtItsEndClock) {
     const std::vector<const Frame*> scene2 = FramesOf(2);
     ASSERT_FALSE(scene2.empty());
     const Frame& first = *scene2.front();
-    EXPECT_GE(first.clock, 1300);
+    EXPECT_GE(first.clock, SceneEnds(1));
     EXPECT_TRUE(AllZero(first.memory));
     EXPECT_EQ(first.dac, Entry(Show().volume, 4));
     EXPECT_LT(FramesOf(1).back()->clock, 1302);

@@ -8,11 +8,11 @@
 #include "platform/platform.h"
 #include "platform/virtual/virtual_machine.h"
 #include "runtime/player.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
 #include "scene_captions.h"
 #include "scenes/scenes.h"
+#include "show/sequence.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "platform/platform.h"
 #include "platform/virtual/virtual_machine.h"
 #include "runtime/player.h"
-#include "runtime/sequence.h"
 #include "runtime/volume.h"
 #include "scenes/scenes.h"
+#include "show/sequence.h"
 #include "viewer.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "runtime/video.h"
 #include "runtime/volume_directory.h"
 #include "scene_captions.h"
+#include "scenes/scenes.h"
 #include "viewer.h"
 
 namespace {
@@ -245,27 +246,20 @@ TEST(WholeShow, WhatTheViewerSeesFromScene6ToTheWaitForEsc) {
     {
         SCOPED_TRACE("the timeline: scene ends within a frame");
         // Scene k's end, and how many frames of a fade follow it.
-        struct End {
-            int scene;
-            int32_t clock;
-            int fade_frames;
-        };
-        const End kEnds[] = {{1, 1300, 0}, {2, 1490, 38}, {3, 2020, 0},   {4, 3075, 0},
-                             {5, 3585, 0}, {6, 4600, 0},  {7, 7420, 0},   {8, 8420, 0},
-                             {9, 8960, 0}, {10, 9930, 0}, {11, 10188, 31}};
-        for (const End& e : kEnds) {
-            std::vector<const Note*> next = FramesOf(show, e.scene + 1);
-            ASSERT_FALSE(next.empty()) << "scene " << e.scene + 1 << " shows no frame";
+        for (int scene = 1; scene <= kSceneCount; ++scene) {
+            const SceneRecord& e = SceneTable[scene - 1];
+            std::vector<const Note*> next = FramesOf(show, scene + 1);
+            ASSERT_FALSE(next.empty()) << "scene " << scene + 1 << " shows no frame";
             if (e.fade_frames == 0) {
-                EXPECT_GE(next.front()->clock, e.clock) << "scene " << e.scene;
-                EXPECT_LE(next.front()->clock, e.clock + 1) << "scene " << e.scene;
+                EXPECT_GE(next.front()->clock, e.ends) << "scene " << scene;
+                EXPECT_LE(next.front()->clock, e.ends + 1) << "scene " << scene;
             } else {
-                std::vector<const Note*> frames = FramesOf(show, e.scene);
+                std::vector<const Note*> frames = FramesOf(show, scene);
                 int after = static_cast<int>(
                     std::count_if(frames.begin(), frames.end(),
-                                  [&](const Note* n) { return n->clock >= e.clock; }));
-                EXPECT_GE(after, e.fade_frames) << "scene " << e.scene;
-                EXPECT_LE(after, e.fade_frames + 1) << "scene " << e.scene;
+                                  [&](const Note* n) { return n->clock >= e.ends; }));
+                EXPECT_GE(after, e.fade_frames) << "scene " << scene;
+                EXPECT_LE(after, e.fade_frames + 1) << "scene " << scene;
             }
         }
     }
@@ -384,8 +378,8 @@ TEST(WholeShow, WhatTheViewerSeesFromScene6ToTheWaitForEsc) {
         size_t fade = still;
         while (fade < frames.size() && frames[fade]->dac == palette33) ++fade;
         ASSERT_LT(fade, frames.size());
-        EXPECT_GE(frames[fade]->clock, 10188);
-        EXPECT_LE(frames[fade]->clock, 10190);
+        EXPECT_GE(frames[fade]->clock, SceneEnds(11));
+        EXPECT_LE(frames[fade]->clock, SceneEnds(11) + 2);
         std::vector<Palette> expected;
         for (int k = 2; k <= 31; ++k)
             expected.push_back(FadeStepPalette(palette33, Black(), 30, k));

@@ -8,18 +8,10 @@
 #include <map>
 #include <string>
 
+#include "scenes/scenes.h"
+
 namespace {
 
-// Scene, the clock at which it ends, and the refreshes of fade that follow that clock.
-struct SceneEnd {
-    int scene;
-    int clock;
-    int fade_frames;
-};
-const SceneEnd kTimeline[] = {
-    {1, 1300, 0}, {2, 1490, 38}, {3, 2020, 0}, {4, 3075, 0},  {5, 3585, 0},    {6, 4600, 0},
-    {7, 7420, 0}, {8, 8420, 0},  {9, 8960, 0}, {10, 9930, 0}, {11, 10188, 31},
-};
 constexpr double kFramesPerUnit = 70.086303 / 50;  // 25.175 MHz / (800 x 449) / 50
 
 std::map<int, int> SceneFrames() {
@@ -40,15 +32,16 @@ TEST(Timeline, EverySceneEndsWhereItsClockPositionSays) {
     // position at which it ends and the fade refreshes that follow that position. The next
     // scene's end is a clock position again: a fade does not push the later scenes.
     int shown = 0;
-    for (const SceneEnd& end : kTimeline) {
-        shown += frames[end.scene];
-        double expected = end.clock * kFramesPerUnit + end.fade_frames;
+    for (int scene = 1; scene <= kSceneCount; ++scene) {
+        const SceneRecord& end = SceneTable[scene - 1];
+        shown += frames[scene];
+        double expected = end.ends * kFramesPerUnit + end.fade_frames;
         // A phase ends on the first frame whose clock reading has reached its position, and a
         // closing step such as a flash takes one refresh more: a scene ends up to two refreshes
         // after its position, and the first scene starts up to one refresh late.
         EXPECT_LE(std::fabs(shown - expected), 2.0)
-            << "scene " << end.scene << " ends after " << shown << " frames, the timeline says "
-            << expected;
+            << "scene " << scene << " (" << end.name << ") ends after " << shown
+            << " frames, the timeline says " << expected;
     }
 }
 

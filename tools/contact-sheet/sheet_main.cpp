@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sheet.h"
+#include "show/virtual_show.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ bool Readable(const std::string& path, std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    LoadShowOnVirtualMachine();
     SheetOptions options;
     FinishCommandLine(kSheetProgram, ParseSheetOptions(argc, argv, options));
     std::string error;

@@ -4,10 +4,10 @@
 #include "platform/platform.h"
 #include "runtime/clock.h"
 #include "runtime/player.h"
-#include "runtime/sequence.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
 #include "scenes/scenes.h"
+#include "show/sequence.h"
 
 uint32_t PaintedPixels() {
     uint32_t n = 0;

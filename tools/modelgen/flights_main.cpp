@@ -10,6 +10,7 @@
 #include "common/command_line.h"
 #include "flights.h"
 #include "sheet.h"
+#include "show/virtual_show.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ int Strip(const std::string& out, const StripOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    LoadShowOnVirtualMachine();
     StripOptions o;
     std::vector<std::string> operands = ReadCommandLine(
         argc, argv, kProgram,

@@ -1,13 +1,12 @@
 #include "platform/virtual/virtual_machine.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/file_root.h"
 #include "platform/platform.h"
 #include "platform/vga.h"
-#include "runtime/program_state.h"
-#include "runtime/sequence.h"
 
 namespace {
 
@@ -36,6 +35,7 @@ struct Machine {
 };
 
 Machine m;
+VirtualProgram program;
 
 int64_t TicksPlayed(int64_t at) {
     return m.playing ? (at - m.music_start) / kClockUnitTicks : 0;
@@ -97,7 +97,7 @@ void Reset(const VirtualConfig& config, VirtualResult& result) {
     m.music_start = 0;
     m.counter_base = 0;
     PlatformCloseAllFiles();
-    RestoreLoadState();
+    if (program.restore_load_state) program.restore_load_state();
 }
 
 }  // namespace
@@ -118,8 +118,16 @@ VirtualResult RunOnVirtualMachine(const VirtualConfig& config, const std::functi
     return result;
 }
 
+void LoadVirtualProgram(const VirtualProgram& loaded) {
+    program = loaded;
+}
+
 VirtualResult RunVirtualDemo(const VirtualConfig& config) {
-    return RunOnVirtualMachine(config, [] { DemoMain(); });
+    if (!program.entry) {
+        std::fputs("the virtual machine has no program loaded (LoadVirtualProgram)\n", stderr);
+        std::abort();
+    }
+    return RunOnVirtualMachine(config, [] { program.entry(); });
 }
 
 const uint8_t* VirtualMemory() {

@@ -57,11 +57,20 @@ struct VirtualResult {
     std::vector<std::string> files_opened;
 };
 
-// Runs the demo from its start to its exit (or the time limit) on the virtual machine.
+// The program that the machine runs. A real run loads the program once; the machine runs it
+// several times in one process and puts its program-wide state back as at load before each run.
+// A program's main loads it once, before the first run; the machine itself knows nothing of it.
+struct VirtualProgram {
+    void (*restore_load_state)() = nullptr;
+    void (*entry)() = nullptr;  // from the program's start to its exit; never returns
+};
+void LoadVirtualProgram(const VirtualProgram& program);
+
+// Runs the loaded program from its start to its exit (or the time limit).
 VirtualResult RunVirtualDemo(const VirtualConfig& config);
 
 // Runs any piece of demo code on a fresh virtual machine; for tests of a single operation.
-// The program-wide state is put back as at load first; body usually begins with StartUp().
+// The loaded program's state is put back as at load first; body usually begins with StartUp().
 VirtualResult RunOnVirtualMachine(const VirtualConfig& config, const std::function<void()>& body);
 
 // The machine of the run in progress, for tests and the recorder's callbacks.

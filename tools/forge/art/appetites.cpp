@@ -6,6 +6,7 @@
 
 #include "forge/art/artwork.h"
 #include "forge/art/paint.h"
+#include "runtime/volume_entries.h"
 
 namespace {
 
@@ -295,9 +296,9 @@ void PaintAppetites(EntryTable& entry) {
     std::vector<int> slots =
         ChooseSharedColours({&skin, &ramp, &poison, &bar}, Slots(1, 254), 56, palette);
     SetColour(palette, 255, 60, 60, 60);  // the words
-    entry[7] = Bytes(palette, palette + 768);
-    entry[8] = PictureBytes(kW, kH, Quantize(skin, palette, slots, 5));
-    entry[9] = PictureBytes(kW, kH, Quantize(ramp, palette, slots, 5));
-    entry[10] = PictureBytes(kW, kH, Quantize(poison, palette, slots, 5));
-    entry[11] = PictureBytes(kW, kH, Quantize(bar, palette, slots, 5));
+    entry[kAppetitesPalette] = Bytes(palette, palette + 768);
+    entry[kSkinPicture] = PictureBytes(kW, kH, Quantize(skin, palette, slots, 5));
+    entry[kRampPicture] = PictureBytes(kW, kH, Quantize(ramp, palette, slots, 5));
+    entry[kPoisonPicture] = PictureBytes(kW, kH, Quantize(poison, palette, slots, 5));
+    entry[kBarPicture] = PictureBytes(kW, kH, Quantize(bar, palette, slots, 5));
 }

@@ -6,6 +6,7 @@
 
 #include "forge/art/artwork.h"
 #include "forge/art/paint.h"
+#include "runtime/volume_entries.h"
 
 namespace {
 
@@ -219,9 +220,9 @@ void PaintCliffsAndEye(EntryTable& entry) {
     std::vector<int> eye_slots = ChooseColours({&eye}, Slots(128, 254, {250, 252}), palette);
     SetColour(palette, 250, 60, 60, 60);  // the grey of the captions over the lone eye
     SetColour(palette, 252, 63, 50, 14);  // the warning's amber, unlike anything in the land
-    entry[1] = PictureBytes(kLandW, kLandH, Quantize(land, palette, land_slots, 5));
-    entry[3] = PictureBytes(kEyeW, kEyeH, Quantize(eye, palette, eye_slots, 4));
-    entry[2] = Bytes(palette, palette + 768);
+    entry[kCliffsPicture] = PictureBytes(kLandW, kLandH, Quantize(land, palette, land_slots, 5));
+    entry[kEyeSprite] = PictureBytes(kEyeW, kEyeH, Quantize(eye, palette, eye_slots, 4));
+    entry[kCliffsPalette] = Bytes(palette, palette + 768);
     std::memset(palette + 3, 0, 127 * 3);
-    entry[4] = Bytes(palette, palette + 768);
+    entry[kEyePalette] = Bytes(palette, palette + 768);
 }

@@ -7,6 +7,7 @@
 
 #include "forge/art/artwork.h"
 #include "forge/art/paint.h"
+#include "runtime/volume_entries.h"
 
 namespace {
 
@@ -274,8 +275,8 @@ void PaintCollage(EntryTable& entry) {
     Canvas pill = PaintCapsule();
     std::vector<int> slots = ChooseColours({&pill}, Slots(128, 254), palette);
     SetColour(palette, 255, 60, 60, 60);  // the words
-    entry[21] = Bytes(palette, palette + 768);
-    entry[22] = PictureBytes(kPillW, kPillH, Quantize(pill, palette, slots, 3));
+    entry[kCollagePalette] = Bytes(palette, palette + 768);
+    entry[kCapsuleSprite] = PictureBytes(kPillW, kPillH, Quantize(pill, palette, slots, 3));
 
     void (*const painters[8])(Stamp&) = {PaintEyeStamp,    PaintSkullStamp, PaintHeartStamp,
                                          PaintSpiralStamp, PaintFlameStamp, PaintTreeStamp,
@@ -283,6 +284,6 @@ void PaintCollage(EntryTable& entry) {
     for (int k = 0; k < 8; ++k) {
         Stamp s = MakeStamp(k % 2 == 0 ? kWideW : kNarrowW, kStampH, 100 + k);
         painters[k](s);
-        entry[13 + k] = StampBytes(s);
+        entry[kFirstStamp + k] = StampBytes(s);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "forge/art/artwork.h"
 #include "forge/art/paint.h"
+#include "runtime/volume_entries.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ void PaintDawnAndPlanet(EntryTable& entry) {
     std::vector<int> slots =
         ChooseSharedColours({&dawn, &planet}, Slots(1, 255, {250}), 96, palette);
     SetColour(palette, 250, 60, 60, 60);  // the captions and the credits
-    entry[33] = Bytes(palette, palette + 768);
-    entry[31] = PictureBytes(kW, kH, Quantize(dawn, palette, slots, 4));
-    entry[32] = PictureBytes(kW, kH, Quantize(planet, palette, slots, 4));
+    entry[kDawnPalette] = Bytes(palette, palette + 768);
+    entry[kDawnPicture] = PictureBytes(kW, kH, Quantize(dawn, palette, slots, 4));
+    entry[kPlanetPicture] = PictureBytes(kW, kH, Quantize(planet, palette, slots, 4));
 }

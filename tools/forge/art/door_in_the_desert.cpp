@@ -5,6 +5,7 @@
 
 #include "forge/art/artwork.h"
 #include "forge/art/paint.h"
+#include "runtime/volume_entries.h"
 
 namespace {
 
@@ -154,6 +155,6 @@ void PaintDoorInTheDesert(EntryTable& entry) {
     uint8_t palette[768] = {};
     std::vector<int> slots = ChooseColours({&c}, Slots(1, 254), palette);
     SetColour(palette, 255, 20, 40, 40);  // the captions' colour
-    entry[5] = PictureBytes(kW, kH, Quantize(c, palette, slots, 5));
-    entry[6] = Bytes(palette, palette + 768);
+    entry[kDoorPicture] = PictureBytes(kW, kH, Quantize(c, palette, slots, 5));
+    entry[kDoorPalette] = Bytes(palette, palette + 768);
 }

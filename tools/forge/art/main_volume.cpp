@@ -2,6 +2,7 @@
 
 #include "forge/art/artwork.h"
 #include "forge/interior/flight_path.h"
+#include "runtime/volume_entries.h"
 
 namespace {
 
@@ -26,6 +27,6 @@ const EntryTable& Artwork() {
 
 Bytes MakeMainEntry(int n) {
     // Scene 7's flight path belongs to the interior's own generator.
-    if (n == 26) return MakeFlightPathEntry();
+    if (n == kFlightPath) return MakeFlightPathEntry();
     return Artwork()[n];
 }

@@ -6,6 +6,7 @@
 
 #include "forge/art/artwork.h"
 #include "forge/art/paint.h"
+#include "runtime/volume_entries.h"
 
 namespace {
 
@@ -348,9 +349,9 @@ void PaintNightPictures(EntryTable& entry) {
     std::vector<int> slots =
         ChooseSharedColours({&lamp, &city, &corridor, &graves}, Slots(1, 254), 60, palette);
     SetColour(palette, 255, 60, 10, 10);  // the captions' dark red
-    entry[30] = Bytes(palette, palette + 768);
-    entry[27] = PictureBytes(kW, kH, Quantize(lamp, palette, slots, 5));
-    entry[28] = PictureBytes(kW, kH, Quantize(city, palette, slots, 5));
-    entry[12] = PictureBytes(kW, kH, Quantize(corridor, palette, slots, 5));
-    entry[29] = PictureBytes(kW, kH, Quantize(graves, palette, slots, 5));
+    entry[kNightPalette] = Bytes(palette, palette + 768);
+    entry[kLampPicture] = PictureBytes(kW, kH, Quantize(lamp, palette, slots, 5));
+    entry[kCityPicture] = PictureBytes(kW, kH, Quantize(city, palette, slots, 5));
+    entry[kCorridorPicture] = PictureBytes(kW, kH, Quantize(corridor, palette, slots, 5));
+    entry[kGravesPicture] = PictureBytes(kW, kH, Quantize(graves, palette, slots, 5));
 }

@@ -3,6 +3,7 @@
 // and as a small study (23, 175 x 89), both in palette 24.
 #include "forge/art/artwork.h"
 #include "forge/art/paint.h"
+#include "runtime/volume_entries.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void PaintSpares(EntryTable& entry) {
     Canvas large = PaintAurora(320, 200), small = PaintAurora(175, 89);
     uint8_t palette[768] = {};
     std::vector<int> slots = ChooseColours({&large, &small}, Slots(1, 255), palette);
-    entry[24] = Bytes(palette, palette + 768);
-    entry[25] = PictureBytes(320, 200, Quantize(large, palette, slots, 4));
-    entry[23] = PictureBytes(175, 89, Quantize(small, palette, slots, 4));
+    entry[kSparePalette] = Bytes(palette, palette + 768);
+    entry[kSpareLargePicture] = PictureBytes(320, 200, Quantize(large, palette, slots, 4));
+    entry[kSpareSmallPicture] = PictureBytes(175, 89, Quantize(small, palette, slots, 4));
 }

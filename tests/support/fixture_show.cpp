@@ -1,4 +1,4 @@
-#include "fixture_show.h"
+#include "support/fixture_show.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 
 #include "runtime/clock.h"
 #include "runtime/player.h"
-#include "runtime/sequence.h"
 #include "runtime/volume.h"
+#include "scenes/scene_buffers.h"
+#include "show/sequence.h"
 
 namespace {
 

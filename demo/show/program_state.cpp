@@ -1,4 +1,4 @@
-#include "runtime/program_state.h"
+#include "show/program_state.h"
 
 #include <cstring>
 

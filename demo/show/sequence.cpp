@@ -1,4 +1,4 @@
-#include "runtime/sequence.h"
+#include "show/sequence.h"
 
 #include "gfx/picture.h"
 #include "gfx/sort.h"
@@ -8,11 +8,8 @@
 #include "runtime/player.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
+#include "scenes/scene_buffers.h"
 #include "scenes/scenes.h"
-
-uint8_t* SpareScreen;
-uint8_t* ScenePalette;
-uint8_t* SecondPalette;
 
 void StartUp() {
     InitMemory();
@@ -21,21 +18,16 @@ void StartUp() {
     AllocBackBuffer();
     InitTextureStaging();
     InitSortWorkspace(2038);
-    SpareScreen = ArenaAlloc(kSpareScreenSize);
-    ScenePalette = ArenaAlloc(768);
-    SecondPalette = ArenaAlloc(768);
+    InitSceneBuffers();
     InitMeshRenderer(3000, 1500);
     UseBuiltInModel();
 }
 
 void RunSequence() {
-    static void (*const kScenes[])() = {RunScene1, RunScene2,  RunScene3, RunScene4,
-                                        RunScene5, RunScene6,  RunScene7, RunScene8,
-                                        RunScene9, RunScene10, RunScene11};
     int scene = 1;
-    for (auto run : kScenes) {
+    for (const SceneRecord& record : SceneTable) {
         PlatformSceneBegins(scene++);
-        run();
+        record.run();
     }
     // The last picture stays on screen; nothing is drawn and no retrace is waited for.
     PlatformSceneBegins(scene);
@@ -44,11 +36,6 @@ void RunSequence() {
 
 void ShutDown() {
     SetTextMode();
-}
-
-void AbortDemo() {
-    SetTextMode();
-    PlatformExit(0);
 }
 
 void DemoMain() {

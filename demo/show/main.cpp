@@ -1,7 +1,7 @@
 // The demo reads no command line; it only answers a lone --help or --version, and says nothing
 // otherwise.
 #include "common/command_line.h"
-#include "runtime/sequence.h"
+#include "show/sequence.h"
 
 int main(int argc, char** argv) {
     AnswerHelpOrVersion(argc, argv,
