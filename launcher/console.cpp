@@ -34,6 +34,7 @@ bool InCurses = false;
 bool Utf8 = false;
 int PendingScanCode = -1;
 volatile sig_atomic_t CaughtSignal = 0;
+void (*ExitCleanup)() = nullptr;
 struct sigaction CursesSuspend;  // curses' own handling of Ctrl-Z, kept while another program runs
 
 // Colour pairs made so far, by PC attribute byte; 0 = none yet.
@@ -454,10 +455,15 @@ int PendingSignal() {
     return CaughtSignal;
 }
 
+void SetExitCleanup(void (*cleanup)()) {
+    ExitCleanup = cleanup;
+}
+
 void HonourSignal() {
     int sig = CaughtSignal;
     if (sig == 0) return;
     GiveBackTerminal(true);
+    if (ExitCleanup != nullptr) ExitCleanup();
     SetSignal(sig, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -469,11 +475,13 @@ void HonourSignal() {
 
 void EndProgram(int code) {
     GiveBackTerminal(false);
+    if (ExitCleanup != nullptr) ExitCleanup();
     std::exit(code);
 }
 
 void FailProgram(std::string_view message) {
     GiveBackTerminal(false);
+    if (ExitCleanup != nullptr) ExitCleanup();
     std::fprintf(stderr, "setup: %.*s\n", static_cast<int>(message.size()), message.data());
     std::exit(1);
 }

@@ -64,6 +64,9 @@ int PendingSignal();
 // If a terminating signal has arrived: gives the terminal back and ends the process by it.
 void HonourSignal();
 
+// Runs cleanup on every way out of the launcher below: a signal, an end, a failure.
+void SetExitCleanup(void (*cleanup)());
+
 // Gives the terminal back, with the last screen left on it, and exits with code.
 [[noreturn]] void EndProgram(int code);
 // Gives the terminal back, prints "setup: message" on stderr and exits with code 1.

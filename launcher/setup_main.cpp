@@ -8,6 +8,7 @@
 #include "common/command_line.h"
 #include "console.h"
 #include "player_launch.h"
+#include "run_folder.h"
 #include "setup_menu.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     if (!ReadCommandLine(argc, argv, program, {}, nullptr).empty()) {
         UsageError(program, "takes no operands");
     }
+    FindShow();
+    SetExitCleanup(RemoveRunFolder);
     InitConsole();
     DrawOpeningScreen();
     ChooseSoundSetup();
@@ -30,8 +33,10 @@ int main(int argc, char** argv) {
     ClearScreen();
     SetTextMode();
     SetBreakCheck(false);
+    EnterRunFolder();
     WritePlayerOptions();
     int error = LaunchPlayer();
+    RemoveRunFolder();
     SetBreakCheck(true);
     DrawEndScreen();
     if (error != 0) {

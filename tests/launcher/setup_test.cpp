@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -462,8 +463,8 @@ TEST_P(PlayerNotStarted, ClosingScreenThenOneLineNamingProgramAndReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Players, PlayerNotStarted,
-    ::testing::Values(MissingPlayer{"NoProgram", "", 0, "No such file or directory"},
-                      MissingPlayer{"NotExecutable", "#!/bin/sh\n", 0644, "Permission denied"}),
+    // A folder without kelbra.prg is no show folder: setup runs the show beside itself then.
+    ::testing::Values(MissingPlayer{"NotExecutable", "#!/bin/sh\n", 0644, "Permission denied"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Signals ---------------------------------------------------------------------------------
@@ -560,6 +561,55 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalOnPage,
                                            MenuSignal{"Terminate", SIGTERM},
                                            MenuSignal{"HangUp", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Installed: started from any folder ------------------------------------------------------
+
+// The player runs in a folder of the user's own, made new for the run, with the programs and the
+// data linked in; afterwards that folder is gone and the folder setup started in is untouched.
+TEST(Installed, RunsThePlayerInAFolderOfItsOwnAndRemovesIt) {
+    SessionOptions options;
+    options.installed = true;
+    options.player =
+        "#!/bin/sh\nout=\"$TMPDIR/..\"\npwd > \"$out/player_dir\"\n"
+        "stat -c %a . > \"$out/player_dir_mode\"\nls > \"$out/player_dir_files\"\n"
+        "cp config.kbo \"$out/player_config.kbo\"\n";
+    SetupSession session(options);
+    session.Start();
+    Choose(session, kCardPage, 4);
+    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_EQ(EndScreenDiff(session.Capture()), "");
+
+    std::string folder = session.Read("../player_dir");
+    EXPECT_EQ(folder.rfind(session.run() + "/morkanth-", 0), 0u) << folder;
+    EXPECT_EQ(session.Read("../player_dir_mode"), "700\n");
+    EXPECT_EQ(session.Read("../player_dir_files"),
+              "config.kbo\nkelbra.prg\nmorkanth.prg\nmorkanth.s3m\nmorkanth.vol\nvirtual.vol\n");
+    EXPECT_EQ(session.Read("../player_config.kbo"),
+              std::string("/d:SILENCE\r\n\r\n/port:$2f8\r\n/irq:3\r\n\r\n") + kFixedLines);
+    EXPECT_TRUE(std::filesystem::is_empty(session.run()));
+    EXPECT_TRUE(std::filesystem::is_empty(session.show()));
+}
+
+// A setup with no show beside it, in a folder without one, says so before it takes the terminal.
+TEST(Installed, WithoutAShowSaysWhereItLooked) {
+    char pattern[] = "/tmp/setup-alone-XXXXXX";
+    std::string dir = mkdtemp(pattern);
+    std::filesystem::copy_file(std::string(SHOW_DIR) + "/setup", dir + "/setup");
+    std::string command = "cd / && '" + dir + "/setup' < /dev/null 2>&1; echo status $?";
+    FILE* run = popen(command.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    std::string said;
+    for (int c; (c = std::fgetc(run)) != EOF;) said += static_cast<char>(c);
+    pclose(run);
+    EXPECT_EQ(said.rfind("setup: cannot find the show: no kelbra.prg in this folder, and setup's "
+                         "folder " +
+                             dir + " has not got",
+                         0),
+              0u)
+        << said;
+    EXPECT_NE(said.find("status 1"), std::string::npos) << said;
+    std::filesystem::remove_all(dir);
+}
 
 // ---- A terminal that is too small ------------------------------------------------------------
 

@@ -97,10 +97,25 @@ SetupSession::SetupSession(const SessionOptions& options) : options_(options) {
     socket_ = dir_ + "/tmux";
     show_ = dir_ + "/show";
     std::filesystem::create_directory(show_);
-    std::filesystem::create_symlink(std::string(SHOW_DIR) + "/setup", Path("setup"));
+    std::string programs = show_;
+    if (options_.installed) {
+        programs = prefix() + "/bin";
+        std::filesystem::create_directories(programs);
+        std::filesystem::create_directories(prefix() + "/share/morkanth");
+        std::filesystem::create_directory(run());
+        // A copy, not a link: setup finds its show from where its program file really is.
+        std::filesystem::copy_file(std::string(SHOW_DIR) + "/setup", programs + "/setup");
+        std::ofstream(programs + "/morkanth.prg") << "#!/bin/sh\n";
+        chmod((programs + "/morkanth.prg").c_str(), 0755);
+        for (const char* name : {"morkanth.vol", "virtual.vol", "morkanth.s3m"}) {
+            std::ofstream(prefix() + "/share/morkanth/" + name) << name;
+        }
+    } else {
+        std::filesystem::create_symlink(std::string(SHOW_DIR) + "/setup", Path("setup"));
+    }
     if (!options_.player.empty()) {
-        std::ofstream(Path("kelbra.prg")) << options_.player;
-        chmod(Path("kelbra.prg").c_str(), 0755);
+        std::ofstream(programs + "/kelbra.prg") << options_.player;
+        chmod((programs + "/kelbra.prg").c_str(), 0755);
     }
 }
 
@@ -143,13 +158,17 @@ void SetupSession::Start() {
         false);
     TmuxQuietly({"set-option", "-g", "status", "off"});
     std::string after = options_.after.empty() ? "" : options_.after + "; ";
+    std::string setup = options_.installed ? "env -u XDG_RUNTIME_DIR TMPDIR=" + Quote(run()) + " " +
+                                                 Quote(prefix() + "/bin/setup")
+                                           : std::string("./setup");
     // The shell keeps its records beside the show folder, which a test may make read-only. It
     // runs setup as an interactive shell does, as the terminal's foreground job, so that Ctrl-C
     // reaches setup and what setup starts but not the shell. The trap keeps the shell going when
     // setup ends by Ctrl-C (the shell passes that on to itself); setup starts with the signal in
     // its default state all the same. A setup stopped by Ctrl-Z is resumed at once, as fg does.
     std::string shell =
-        "set -m; trap : INT; stty -g > ../stty.before; ./setup; status=$?; "
+        "set -m; trap : INT; stty -g > ../stty.before; " + setup +
+        "; status=$?; "
         "while [ $status -eq 148 ]; do echo >> ../resumed; fg > /dev/null; status=$?; done; "
         "echo $status > ../exit.status.new; "
         "stty -g > ../stty.after; mv ../exit.status.new ../exit.status; " +

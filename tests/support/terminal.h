@@ -40,6 +40,10 @@ struct SessionOptions {
         "#!/bin/sh\nprintf '%s\\n' \"$@\" > player_args\ncp config.kbo player_config.kbo\n";
     // A shell command run after setup has ended, in the same terminal.
     std::string after;
+    // setup as installed: a copy in prefix/bin with the player beside it (and a stand-in
+    // morkanth.prg), stand-in data in prefix/share/morkanth, started by its path from the
+    // folder show() (a home folder, say), with run() as its TMPDIR.
+    bool installed = false;
 };
 
 class SetupSession {
@@ -52,6 +56,9 @@ class SetupSession {
     // The show folder that setup runs in.
     const std::string& show() const { return show_; }
     std::string Path(const std::string& name) const { return show_ + "/" + name; }
+    // The installed copy's prefix and the folder it is given for its run folders.
+    std::string prefix() const { return dir_ + "/prefix"; }
+    std::string run() const { return dir_ + "/run"; }
     bool Exists(const std::string& name) const;
     std::string Read(const std::string& name) const;
 

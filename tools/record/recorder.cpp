@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/show_files.h"
 #include "platform/vga.h"
 #include "platform/virtual/virtual_machine.h"
 #include "record/frame_hash.h"
@@ -94,14 +95,20 @@ int RunRecorder(const RecordOptions& options) {
         if (ffmpeg.empty()) return Fail("--video needs ffmpeg, and there is none on the PATH");
     }
     if (!options.frames.empty() && !PrepareFolder(options.frames, error)) return Fail(error);
-    if (wants_sound && access(kModule, R_OK) != 0) {
-        return Fail(std::string("cannot read ") + kModule +
-                    " in this folder: " + std::strerror(errno) + " (run in the show folder)");
+    // The show's files in the current directory (a show folder) or else where they were
+    // installed; what is written goes where the options say, from the current directory.
+    std::string show = ".";
+    if (!HoldsShowFiles(show) && !ShowFileFolder().empty()) show = ShowFileFolder();
+    const std::string module = show + "/" + kModule;
+    if (wants_sound && access(module.c_str(), R_OK) != 0) {
+        return Fail("cannot read " + module + ": " + std::strerror(errno) +
+                    " (run in the show folder)");
     }
     for (const char* volume : {"morkanth.vol", "virtual.vol"}) {
-        if (access(volume, R_OK) != 0) {
-            return Fail(std::string("cannot read ") + volume +
-                        " in this folder: " + std::strerror(errno) + " (run in the show folder)");
+        std::string path = show + "/" + volume;
+        if (access(path.c_str(), R_OK) != 0) {
+            return Fail("cannot read " + path + ": " + std::strerror(errno) +
+                        " (run in the show folder)");
         }
     }
 
@@ -127,7 +134,7 @@ int RunRecorder(const RecordOptions& options) {
     int64_t show_begins = -1, show_ends = -1;
 
     VirtualConfig config;
-    config.file_dir = ".";
+    config.file_dir = show;
     if (options.esc_at >= 0) {
         config.esc_at_clock = options.esc_at;
     } else {
@@ -202,7 +209,7 @@ int RunRecorder(const RecordOptions& options) {
         int64_t samples = length * kSoundRate / kTicksPerSecond;
         if (result.music_start < 0) first_sample = -samples;
         std::string wav = !options.wav.empty() ? options.wav : options.video + ".sound-part.wav";
-        if (!RenderSoundtrack(kModule, wav, first_sample, samples, error)) {
+        if (!RenderSoundtrack(module, wav, first_sample, samples, error)) {
             cleanup();
             return Fail(error);
         }
