@@ -225,8 +225,11 @@ TEST_P(OpeningScreen, ShowsBannerNotesFirstPageAndHelp) {
     options.term = GetParam();
     SetupSession session(options);
     session.Start();
+    // The help line may be drawn a moment after the page: wait for the whole screen, then
+    // compare it, so that a slow machine shows the diff only when the screen never comes.
     Screen screen = session.WaitFor(
-        [](const Screen& s) { return PageDiff(s, kCardPage, 1).empty(); }, "the sound card page");
+        [](const Screen& s) { return PageDiff(s, kCardPage, 1).empty() && OpeningDiff(s).empty(); },
+        "the sound card page with the banner, the notes and the help line");
     EXPECT_EQ(OpeningDiff(screen), "");
     EXPECT_TRUE(screen.alternate);
 }
@@ -620,8 +623,11 @@ TEST(SmallTerminal, EightyByTwentyFourShowsEveryScreenWhole) {
     options.rows = 24;
     SetupSession session(options);
     session.Start();
+    // The help line may be drawn a moment after the page: wait for the whole screen, then
+    // compare it, so that a slow machine shows the diff only when the screen never comes.
     Screen screen = session.WaitFor(
-        [](const Screen& s) { return PageDiff(s, kCardPage, 1).empty(); }, "the sound card page");
+        [](const Screen& s) { return PageDiff(s, kCardPage, 1).empty() && OpeningDiff(s).empty(); },
+        "the sound card page with the banner, the notes and the help line");
     EXPECT_EQ(OpeningDiff(screen), "");
     Choose(session, kCardPage, 3);
     Choose(session, kPortPage, 1);
@@ -654,8 +660,11 @@ TEST(SmallTerminal, SaysSoUntilItIsLargeEnough) {
         },
         "the message with one row short");
     session.Resize(80, 24);
+    // The help line may be drawn a moment after the page: wait for the whole screen, then
+    // compare it, so that a slow machine shows the diff only when the screen never comes.
     Screen screen = session.WaitFor(
-        [](const Screen& s) { return PageDiff(s, kCardPage, 1).empty(); }, "the sound card page");
+        [](const Screen& s) { return PageDiff(s, kCardPage, 1).empty() && OpeningDiff(s).empty(); },
+        "the sound card page with the banner, the notes and the help line");
     EXPECT_EQ(OpeningDiff(screen), "");
     session.Keys({"Escape"});
     EXPECT_EQ(session.WaitForExit(), 0);
