@@ -83,6 +83,92 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
+// Seconds into the module of a show clock position.
+double Seconds(int clock) {
+    return (clock + kClockOffsetTicks) / kTicksPerSecond;
+}
+
+const StereoRender& Mix() {
+    static const StereoRender mix = RenderModule(Module(), 48000);
+    return mix;
+}
+
+// One sample alone, by name, with every other sample silenced.
+const StereoRender& Stem(const std::string& name) {
+    static std::map<std::string, StereoRender> stems;
+    auto it = stems.find(name);
+    if (it != stems.end()) return it->second;
+    const std::vector<ModuleSample> samples = ReadS3mSamples(Module());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i].name == name) {
+            return stems[name] = RenderModule(KeepOnlySample(Module(), i), 48000);
+        }
+    }
+    ADD_FAILURE() << "no sample " << name;
+    return stems[name];
+}
+
+// The module's rows in the order they play: their first tick, their speed, their row in the
+// pattern and the cells of the channels that are used.
+struct PlayedCell {
+    uint8_t note = kNoNote, instrument = 0, volume = kNoVolume, command = 0, info = 0;
+};
+struct PlayedRow {
+    int tick = 0, speed = 0, pattern_row = 0;
+    std::vector<PlayedCell> cells;
+};
+
+std::vector<PlayedRow> PlayRows(const Bytes& m) {
+    const uint32_t orders = Get16(m, 0x20), instruments = Get16(m, 0x22);
+    const size_t pat_ptrs = 0x60 + orders + 2 * instruments;
+    std::vector<PlayedRow> out;
+    int speed = m[0x31], tick = 0;
+    for (uint32_t o = 0; o < orders && m[0x60 + o] != 255; ++o) {
+        size_t pos = Get16(m, pat_ptrs + 2 * m[0x60 + o]) * 16 + 2;
+        std::vector<std::vector<PlayedCell>> rows(64, std::vector<PlayedCell>(kS3mChannels));
+        for (int r = 0; r < 64;) {
+            const uint8_t what = m[pos++];
+            if (what == 0) {
+                ++r;
+                continue;
+            }
+            PlayedCell& c = rows[r][what & 31];
+            if (what & 32) c.note = m[pos++], c.instrument = m[pos++];
+            if (what & 64) c.volume = m[pos++];
+            if (what & 128) c.command = m[pos++], c.info = m[pos++];
+        }
+        for (int r = 0; r < 64; ++r) {
+            bool brk = false;
+            for (const PlayedCell& c : rows[r]) {
+                if (c.command == kCmdSpeed) speed = c.info;
+                brk = brk || c.command == kCmdBreak;
+            }
+            out.push_back({tick, speed, r, rows[r]});
+            tick += speed;
+            if (brk) break;
+        }
+    }
+    return out;
+}
+
+// 1-based instrument numbers of the samples with these names.
+std::vector<int> InstrumentsNamed(const std::vector<std::string>& names) {
+    std::vector<int> out;
+    const std::vector<ModuleSample> samples = ReadS3mSamples(Module());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::find(names.begin(), names.end(), samples[i].name) != names.end())
+            out.push_back(static_cast<int>(i) + 1);
+    }
+    return out;
+}
+
+int MidiOf(uint8_t note) {
+    return 12 * ((note >> 4) + 1) + (note & 15);
+}
+
+// Clock positions at which the scenes begin, and the end of the last one.
+const int kSceneStarts[] = {0, 1300, 1518, 2020, 3075, 3585, 4600, 7420, 8420, 8960, 9930, 10188};
+
 TEST(ModuleFile, IsAScreamTracker3ModuleWithConsistentBlocks) {
     const Bytes& m = Module();
     ASSERT_GE(m.size(), 0x60u);
@@ -187,9 +273,9 @@ TEST(ModulePlayback, LibopenmptLoadsItWithoutWarnings) {
     // Long enough for the whole show and its last fade, ending cleanly a few seconds after.
     EXPECT_GT(mod.get_duration_seconds(), kShowEndSeconds + 1.0);
     EXPECT_LT(mod.get_duration_seconds(), kShowEndSeconds + 8.0);
-    const std::vector<std::string> expected = {"kick",  "snare", "closed hat", "open hat", "bass",
-                                               "pad",   "lead",  "pluck",      "bell",     "impact",
-                                               "riser", "choir", "crash"};
+    const std::vector<std::string> expected = {
+        "kick",   "snare", "closed hat", "open hat", "bass", "pad",   "lead",   "pluck", "bell",
+        "impact", "riser", "choir",      "crash",    "blip", "flute", "square", "wind"};
     EXPECT_EQ(mod.get_sample_names(), expected);
     EXPECT_EQ(mod.get_num_samples(), static_cast<int>(expected.size()));
     EXPECT_LE(mod.get_num_channels(), 16) << "the tracker mixes sixteen sample channels";
@@ -197,8 +283,8 @@ TEST(ModulePlayback, LibopenmptLoadsItWithoutWarnings) {
 
 TEST(ModulePlayback, MelodicInstrumentsAreInTune) {
     // Each melodic instrument alone on A-4 must sound at 440 Hz.
-    std::vector<SynthSample> samples = {MakeBass(),  MakePad(),  MakeLead(),
-                                        MakePluck(), MakeBell(), MakeChoir()};
+    std::vector<SynthSample> samples = {MakeBass(), MakePad(),   MakeLead(),  MakePluck(),
+                                        MakeBell(), MakeChoir(), MakeFlute(), MakeSquare()};
     for (const SynthSample& s : samples) {
         S3mSong song;
         song.channel_settings.fill(255);
@@ -338,4 +424,138 @@ TEST(ModulePlayback, DebianPlayersLoadItWithoutComplaint) {
     }
     std::remove(path.c_str());
     if (players == 0) GTEST_SKIP() << "neither openmpt123 nor xmp is installed";
+}
+
+TEST(ModuleMix, LoudWhereTheShowIsLoudAndQuietWhereItIsQuiet) {
+    const Loudness loudness = MeasureLoudness(Mix());
+    EXPECT_GE(loudness.integrated, -16.0);
+    EXPECT_LE(loudness.integrated, -13.0);
+    EXPECT_GE(loudness.range, 6.0) << "quiet scenes quiet, the climax loud";
+    // The climax of the long flight is the loudest stretch, well above the first groove, and
+    // brings in an instrument heard nowhere before it.
+    double at = 0;
+    const double loudest = LoudestStretch(Mix(), 10, &at);
+    const double first_groove = StretchLoudness(Mix(), Seconds(800), Seconds(1100));
+    EXPECT_GE(loudest - first_groove, 2.0);
+    EXPECT_GE(at, Seconds(6904) - 5);
+    EXPECT_LE(at + 10, Seconds(7420) + 5);
+    const std::vector<double> square = FindOnsets(Stem("square"));
+    ASSERT_FALSE(square.empty());
+    EXPECT_NEAR(square.front(), Seconds(6904), 0.1);
+}
+
+TEST(ModuleMix, BrightOpenAndCentred) {
+    const BandBalance bands = MeasureBands(Mix());
+    EXPECT_GE(bands.db[4], -24.0) << "energy above 8 kHz, dB of the total";
+    EXPECT_LE(bands.db[0], -8.0) << "energy below 60 Hz, dB of the total";
+    EXPECT_LE(StereoCorrelation(Mix(), 0, kShowEndSeconds), 0.85);
+    for (size_t k = 0; k + 1 < std::size(kSceneStarts); ++k) {
+        EXPECT_LE(StereoCorrelation(Mix(), Seconds(kSceneStarts[k]), Seconds(kSceneStarts[k + 1])),
+                  0.9)
+            << "scene " << k + 1 << " is all but mono";
+    }
+    EXPECT_LT(std::fabs(DcOffset(Mix())), 0.002);
+}
+
+TEST(ModuleMix, SnareStandsNearTheKick) {
+    const double end = kShowEndSeconds;
+    const double snare = StretchLevel(Stem("snare"), 0, end),
+                 kick = StretchLevel(Stem("kick"), 0, end);
+    EXPECT_LE(std::fabs(snare - kick), 6.0) << "snare " << snare << " dB, kick " << kick << " dB";
+}
+
+TEST(ModuleMix, CuesRingAboveTheMusic) {
+    // Each typed letter and each greeting's bell is louder than everything else for the
+    // quarter second after it, and so are the question's words.
+    struct Cue {
+        const char* sample;
+        int clock;
+    };
+    std::vector<Cue> cues;
+    for (int k = 0; k < 13; ++k) cues.push_back({"blip", 400 + 16 * k});
+    for (int clock : {1400, 1440, 1480}) cues.push_back({"bell", clock});
+    for (int k = 0; k < 9; ++k) cues.push_back({"bell", 9300 + 70 * k});
+    for (const Cue& c : cues) {
+        EXPECT_GE(StemOverRest(Stem(c.sample), Mix(), Seconds(c.clock), 0.25), 0.0)
+            << c.sample << " at clock " << c.clock;
+    }
+}
+
+TEST(ModuleScore, DrumsKeepTimeAcrossCuts) {
+    // Two drum notes less than a beat and a row apart are one groove: every row between them
+    // lasts six ticks, and the bar runs on between them without starting again.
+    const std::vector<int> drums = InstrumentsNamed({"kick", "snare", "closed hat", "open hat"});
+    ASSERT_EQ(drums.size(), 4u);
+    const std::vector<PlayedRow> rows = PlayRows(Module());
+    std::vector<size_t> hits;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (const PlayedCell& c : rows[r].cells) {
+            if (c.note < kNoteOff &&
+                std::find(drums.begin(), drums.end(), c.instrument) != drums.end()) {
+                hits.push_back(r);
+                break;
+            }
+        }
+    }
+    ASSERT_GT(hits.size(), 1000u);
+    int stumbles = 0;
+    for (size_t k = 0; k + 1 < hits.size(); ++k) {
+        const PlayedRow &a = rows[hits[k]], &b = rows[hits[k + 1]];
+        if (b.tick - a.tick >= 30) continue;
+        bool even = true;
+        for (size_t r = hits[k]; r < hits[k + 1]; ++r) even = even && rows[r].speed == 6;
+        const int rows_between = static_cast<int>(hits[k + 1] - hits[k]);
+        const bool same_bar = (b.pattern_row - a.pattern_row - rows_between) % 16 == 0;
+        if (!even || !same_bar) {
+            ++stumbles;
+            ADD_FAILURE() << "drums stumble between ticks " << a.tick << " and " << b.tick
+                          << (even ? ": the bar starts again" : ": a row is stretched");
+        }
+        if (stumbles > 5) break;
+    }
+}
+
+TEST(ModuleScore, ThemesAreHeardWholeAndTheEndIsSung) {
+    const std::vector<int> melodic = InstrumentsNamed({"lead", "flute"});
+    const std::vector<PlayedRow> rows = PlayRows(Module());
+    // Per channel, the melody notes struck in order (note-offs as -1) and their ticks.
+    std::map<int, std::vector<std::pair<int, int>>> lines;
+    int last_key = -1, last_tick = -1;
+    for (const PlayedRow& row : rows) {
+        for (int ch = 0; ch < kS3mChannels; ++ch) {
+            const PlayedCell& c = row.cells[ch];
+            if (c.note == kNoteOff) lines[ch].push_back({-1, row.tick});
+            if (c.note >= kNoteOff || c.instrument == 0) continue;
+            if (std::find(melodic.begin(), melodic.end(), c.instrument) == melodic.end()) {
+                continue;
+            }
+            const int tick =
+                row.tick + ((c.command == kCmdSpecial && (c.info >> 4) == 0xD) ? (c.info & 15) : 0);
+            lines[ch].push_back({MidiOf(c.note), tick});
+            if (tick < 10188 + kClockOffsetTicks && tick >= last_tick) {
+                last_key = MidiOf(c.note);
+                last_tick = tick;
+            }
+        }
+    }
+    const std::vector<int> theme = MainThemeKeys();
+    std::vector<double> heard;  // seconds at which the whole theme began
+    for (const auto& [ch, line] : lines) {
+        for (size_t at = 0; at + theme.size() <= line.size(); ++at) {
+            bool whole = true;
+            for (size_t k = 0; k < theme.size() && whole; ++k)
+                whole = line[at + k].first == theme[k];
+            const double t = line[at].second / kTicksPerSecond;
+            // An echo of the same theme a few rows later is the same hearing of it.
+            bool again = false;
+            for (double h : heard) again = again || std::fabs(h - t) < 2;
+            if (whole && !again) heard.push_back(t);
+        }
+    }
+    ASSERT_GE(heard.size(), 2u) << "the main theme is heard whole at least twice";
+    EXPECT_GE(*std::max_element(heard.begin(), heard.end()), kShowEndSeconds - 60);
+    // A melody sings in the last forty seconds, and the last line comes home to D before the
+    // credits fade.
+    EXPECT_GE(last_tick / kTicksPerSecond, kShowEndSeconds - 40);
+    EXPECT_EQ(last_key % 12, 2) << "key " << last_key << " at tick " << last_tick;
 }

@@ -1,4 +1,4 @@
-// module-wav [--rate HZ] [--mono] [--no-stems] [--marks S,S,...] MODULE [OUT.wav]
+// module-wav [--rate HZ] [--mono] [--no-stems] [--stem NAME] [--marks S,S,...] MODULE [OUT.wav]
 // Renders a module once from start to end, writes it as a 16-bit PCM WAV file when OUT.wav is
 // given, and prints what a listener will hear of it: level, loudness and loudness range, the
 // loudest ten seconds, the balance of the bands, stereo correlation and DC, loudness and
@@ -22,10 +22,11 @@ namespace {
 
 const ProgramUsage kProgram = {
     "module-wav",
-    "usage: module-wav [--rate HZ] [--mono] [--no-stems] [--marks S,S,...] MODULE [OUT.wav]\n"
+    "usage: module-wav [--rate HZ] [--mono] [--no-stems] [--stem NAME] [--marks S,S,...] MODULE\n"
+    "                  [OUT.wav]\n"
     "renders MODULE (default 48000 Hz stereo), writes OUT.wav when given and prints its figures;\n"
     "--marks lists loudness and correlation between the given seconds instead of every 10 s,\n"
-    "--no-stems leaves out the per-sample stems\n"
+    "--no-stems leaves out the per-sample stems, --stem NAME renders that sample alone\n"
     "  --help, --version\n"};
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
@@ -184,14 +185,16 @@ int main(int argc, char** argv) {
     int rate = 48000;
     bool mono = false, stems = true;
     std::vector<double> marks;
+    std::string stem_name;
     std::vector<std::string> files = ReadCommandLine(
         argc, argv, kProgram,
-        {{"rate", true}, {"marks", true}, {"mono", false}, {"no-stems", false}},
+        {{"rate", true}, {"marks", true}, {"stem", true}, {"mono", false}, {"no-stems", false}},
         [&](std::string_view name, const char* value) -> std::string {
             if (name == "rate") return WholeNumber("--rate", value, 4000, 192000, rate);
             if (name == "marks" && !ParseMarks(value, marks)) {
                 return "--marks wants ascending seconds, not \"" + std::string(value) + "\"";
             }
+            if (name == "stem") stem_name = value;
             if (name == "mono") mono = true;
             if (name == "no-stems") stems = false;
             return {};
@@ -204,8 +207,23 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return 1;
     }
-    const std::vector<uint8_t> module((std::istreambuf_iterator<char>(in)),
-                                      std::istreambuf_iterator<char>());
+    std::vector<uint8_t> module((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+    if (!stem_name.empty()) {
+        // Only the named sample sounds: the render is its stem.
+        const std::vector<ModuleSample> samples = ReadS3mSamples(module);
+        size_t keep = samples.size();
+        for (size_t k = 0; k < samples.size(); ++k) {
+            if (samples[k].name == stem_name) keep = k;
+        }
+        if (keep == samples.size()) {
+            std::fprintf(stderr, "module-wav: %s has no sample named %s\n", in_path.c_str(),
+                         stem_name.c_str());
+            return 1;
+        }
+        module = KeepOnlySample(module, keep);
+        stems = false;
+    }
     StereoRender mix;
     std::vector<float> pcm;
     try {
@@ -220,12 +238,17 @@ int main(int argc, char** argv) {
     uint32_t clipped = 0;
     for (float v : pcm) clipped += std::fabs(v) * 32767.0f > 32767.5f ? 1 : 0;
     if (files.size() == 2 && !WriteWav(files[1], rate, channels, pcm, &clipped)) return 1;
+    size_t peak_at = 0;
+    for (size_t k = 0; k < mix.pcm.size(); ++k) {
+        if (std::fabs(mix.pcm[k]) > std::fabs(mix.pcm[peak_at])) peak_at = k;
+    }
     const double peak = Peak(mix);
     std::printf(
-        "%s: %.2f s, %d Hz %s, peak %.1f dBFS (%.3f), %u samples clipped, longest quiet %.2f s\n",
+        "%s: %.2f s, %d Hz %s, peak %.1f dBFS (%.3f) at %.2f s, %u samples clipped, longest "
+        "quiet %.2f s\n",
         files.size() == 2 ? files[1].c_str() : in_path.c_str(),
         static_cast<double>(pcm.size() / channels) / rate, rate, mono ? "mono" : "stereo",
-        peak > 0 ? 20.0 * std::log10(peak) : -999.0, peak, clipped,
+        peak > 0 ? 20.0 * std::log10(peak) : -999.0, peak, peak_at / 2.0 / rate, clipped,
         LongestQuiet(pcm, rate, channels));
     PrintFigures(module, mix, marks, stems);
     return 0;

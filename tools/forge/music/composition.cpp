@@ -22,18 +22,19 @@ enum Channel {
     kChPad2,
     kChPad3,
     kChLead,
-    kChArp,
-    kChBell,
+    kChArp,   // the plucked arpeggio, or the lead's echo
+    kChBell,  // bells and the typed letters' blips
     kChImpact,
     kChRiser,
     kChCrash,
-    kChControl,  // speed changes and the final break only
+    kChHook,     // the square's chord stabs, and the wind that builds before them
+    kChControl,  // speed changes and pattern breaks only
     kChannelCount
 };
 
-// Hardware channel (0..7 left, 8..15 right) and pan position 0..15 of each channel.
-constexpr uint8_t kChannelSetting[kChannelCount] = {0, 8, 9, 1, 2, 10, 3, 11, 4, 12, 5, 13, 14, 6};
-constexpr uint8_t kChannelPan[kChannelCount] = {7, 8, 10, 7, 4, 11, 6, 9, 5, 10, 7, 8, 9, 7};
+// Pan position 0 (left) .. 15 (right) of each channel: the drums and the bass in the middle,
+// the pads spread wide, the lead left of centre and its echo or the arpeggio right of it.
+constexpr uint8_t kChannelPan[kChannelCount] = {7, 6, 11, 8, 1, 14, 9, 4, 11, 3, 7, 10, 12, 10, 7};
 
 // 1-based instrument numbers, in the order of the instrument list below.
 enum Instrument : uint8_t {
@@ -50,16 +51,22 @@ enum Instrument : uint8_t {
     kInsRiser,
     kInsChoir,
     kInsCrash,
+    kInsBlip,
+    kInsFlute,
+    kInsSquare,
+    kInsWind,
 };
 
 std::vector<SynthSample> MakeInstruments() {
-    return {MakeKick(),  MakeSnare(), MakeClosedHat(), MakeOpenHat(), MakeBass(),
-            MakePad(),   MakeLead(),  MakePluck(),     MakeBell(),    MakeImpact(),
-            MakeRiser(), MakeChoir(), MakeCrash()};
+    return {MakeKick(),  MakeSnare(), MakeClosedHat(), MakeOpenHat(), MakeBass(),  MakePad(),
+            MakeLead(),  MakePluck(), MakeBell(),      MakeImpact(),  MakeRiser(), MakeChoir(),
+            MakeCrash(), MakeBlip(),  MakeFlute(),     MakeSquare(),  MakeWind()};
 }
 
 constexpr int kStepsPerBar = 16;
 constexpr int kRowTicks = 6;  // speed 6 at tempo 125: 125 beats a minute at four rows a beat
+constexpr int kBarTicks = kStepsPerBar * kRowTicks;
+constexpr int kBeatTicks = 4 * kRowTicks;
 
 // ---------------------------------------------------------------------------------------------
 // Harmony: D minor and its neighbours
@@ -102,20 +109,23 @@ const Progression kFlight = {{{D, {F, A, E, C}},
                               {A, {Cs, E, G, A}},
                               {A, {D, E, G, A}}},
                              1};
+const Progression kFlightShort = {
+    {{D, {F, A, E, C}}, {Bb, {D, F, A, Bb}}, {C, {E, G, D, C}}, {D, {F, A, E, D}}}, 1};
 const Progression kSex = {{{D, {F, A, C, D}}}, 1};
 const Progression kRamp = {{{Bb, {D, F, A, Bb}}}, 1};
 const Progression kDrugs = {{{G, {Bb, D, F, G}}}, 1};
 const Progression kAlcohol = {{{A, {Cs, E, G, A}}}, 1};
 const Progression kQuestion = {
     {{G, {Bb, D, F, G}}, {D, {F, A, C, D}}, {Eb, {G, Bb, D, Eb}}, {A, {Cs, E, G, A}}}, 1};
+const Progression kClimax = {{{Bb, {D, F, A, Bb}},
+                              {C, {E, G, D, C}},
+                              {A, {Cs, E, G, A}},
+                              {D, {F, A, C, D}},
+                              {D, {F, A, E, D}}},
+                             1};
 const Progression kDark = {
     {{D, {F, A, D, C}}, {Bb, {D, F, Bb, A}}, {Eb, {G, Bb, Eb, D}}, {A, {Cs, E, A, G}}}, 1};
-const Progression kMosaic = {
-    {{Bb, {D, F, A, C}}, {A, {C, E, G, A}}, {G, {Bb, D, F, A}}, {D, {F, A, E, C}}}, 1};
-const Progression kGreetings = {
-    {{F, {A, C, E, G}}, {A, {C, E, G, A}}, {Bb, {D, F, A, C}}, {C, {E, G, D, Bb}}}, 1};
-const Progression kCredits = {
-    {{F, {A, C, E, F}}, {C, {E, G, D, C}}, {D, {F, A, E, D}}, {Bb, {D, F, C, Bb}}}, 2};
+const Progression kCredits = {{{Bb, {D, F, A, C}}, {D, {F, A, E, D}}}, 1};
 const Progression kFarewell = {{{D, {F, A, E, D}}}, 8};
 
 // ---------------------------------------------------------------------------------------------
@@ -135,6 +145,9 @@ const char kHatOff[] = "..x...x...x...x.";
 const char kHatOpen[] = "x.O.x.O.x.O.x.Ox";
 const char kHatSparse[] = "..g...g...g...o.";
 
+// The square's stabs: 'x' strikes the chord, '-' holds it, '.' lets it go.
+const char kStabs[] = "x-.x-.x-x-.x-.x-";
+
 // Bass: interval above the chord root, or one of these.
 constexpr int kHold = -1;  // let the note ring on
 constexpr int kCut = -2;   // silence the channel
@@ -151,33 +164,42 @@ const BassLine kBassDrive = {0, kHold, 0, 12, kCut, 0,  kHold, 7,
 const BassLine kBassRoll = {0, 0, 12, 0, 0, 12, 0, 7, 0, 0, 12, 0, 10, 0, 7, 12};
 
 // ---------------------------------------------------------------------------------------------
-// Melodies: "note:rows" tokens, "r" for a rest; bar lines are only for the eye.
+// Melodies: "note:rows" tokens, "r" for a rest, "~" before a note to glide into it; bar lines
+// are only for the eye. A melody plays once from its first bar; one of a bar or less repeats.
 
 const char kLeadTheme[] =
     "D5:4 F5:2 A5:6 G5:2 F5:2 | E5:6 D5:2 C5:4 E5:4 | D5:6 F5:2 A#4:4 C5:2 D5:2 | C#5:8 E5:4 "
     "A4:4 | A5:4 G5:2 F5:2 E5:4 F5:2 G5:2 | E5:4 G5:4 E5:4 C5:4 | D5:4 F5:4 A5:4 G5:2 F5:2 | "
     "E5:12 r:4";
+// The theme's first half, the question it later answers.
+const char kLeadThemeOpening[] =
+    "D5:4 F5:2 A5:6 G5:2 F5:2 | E5:6 D5:2 C5:4 E5:4 | D5:6 F5:2 A#4:4 C5:2 D5:2 | C#5:8 E5:4 "
+    "A4:4";
 const char kLeadFlight[] =
     "E5:8 F5:4 A5:4 | D5:12 C5:4 | C5:6 A4:2 C5:4 F5:4 | E5:8 G5:8 | F5:6 D5:2 A#4:4 D5:4 | "
     "F5:8 A5:4 F5:4 | E5:6 C#5:2 E5:4 A5:4 | G5:4 F5:4 E5:8";
+const char kLeadFlightShort[] = "E5:8 F5:4 A5:4 | D5:12 C5:4 | C5:6 A4:2 C5:4 ~E5:4 | D5:16";
 const char kLeadFlightHigh[] =
     "A5:6 G5:2 F5:4 E5:4 | F5:8 D5:8 | C6:6 A5:2 G5:4 F5:4 | G5:8 E5:8 | A#5:6 A5:2 F5:4 D5:4 | "
     "F5:6 G5:2 A5:8 | A5:4 G5:4 E5:4 C#5:4 | D5:16";
-const char kLeadQuestion[] = "G4:8 A#4:4 D5:4 | A4:12 F4:4 | G4:6 A#4:2 D#5:8 | C#5:8 E5:8";
+const char kLeadQuestion[] = "G4:8 A#4:4 D5:4 | A4:12 F4:4 | G4:6 A#4:2 D#5:8 | C#5:8 ~E5:8";
+const char kLeadClimax[] =
+    "F5:4 A#5:4 A5:2 G5:2 F5:4 | G5:4 C6:4 A#5:2 A5:2 G5:4 | E5:4 A5:4 C#6:4 ~E6:4 | "
+    "D6:6 C6:2 A5:4 F5:4 | D6:16";
 const char kLeadDark[] =
-    "D5:3 D5:3 F5:2 A5:8 | A#5:6 A5:2 F5:8 | G5:3 G5:3 D#5:2 A#4:8 | C#5:8 E5:4 A4:4";
+    "D5:3 D5:3 F5:2 A5:8 | A#5:6 A5:2 F5:8 | G5:3 G5:3 D#5:2 A#4:8 | C#5:8 E5:4 A4:4 | "
+    "D5:3 D5:3 F5:2 A5:8 | D6:6 C6:2 A#5:8 | G5:3 G5:3 A#5:2 ~D#5:8 | C#5:4 E5:4 A5:8";
 // One-bar riffs, one for each picture of the appetites.
 const char kRiffSex[] = "D5:2 r:1 D5:1 F5:2 A5:2 r:2 G5:2 F5:2 E5:2";
 const char kRiffRamp[] = "D5:2 r:1 D5:1 F5:2 A#5:2 r:2 A5:2 F5:2 D5:2";
 const char kRiffDrugs[] = "D5:2 r:1 D5:1 G5:2 A#5:2 r:2 A5:2 G5:2 F5:2";
 const char kRiffAlcohol[] = "C#5:2 r:1 C#5:1 E5:2 A5:2 r:2 G5:2 E5:2 C#5:2";
-const char kLeadCredits[] =
-    "A5:12 G5:4 | F5:8 E5:8 | E5:12 D5:4 | C5:8 G5:8 | F5:12 E5:4 | D5:8 A4:8 | D5:12 C5:4 | "
-    "D5:16";
+// The closing line: it comes home to D before the credits fade.
+const char kLeadCredits[] = "F5:6 G5:2 A5:4 G5:2 F5:2 | E5:4 C#5:4 D5:8";
 
 struct MelodyStep {
-    int note;  // MIDI key, kHold or kCut
-    int rows_left;
+    int note;    // MIDI key, kHold or kCut
+    bool glide;  // reached by tone portamento from the note before
 };
 
 int ParseNote(const std::string& name) {
@@ -206,88 +228,107 @@ std::vector<MelodyStep> ParseMelody(const char* text) {
         std::string token = s.substr(at, end - at);
         at = end + 1;
         if (token.empty() || token == "|") continue;
+        const bool glide = token[0] == '~';
+        if (glide) token.erase(0, 1);
         size_t colon = token.find(':');
         std::string name = token.substr(0, colon);
         int rows = std::atoi(token.c_str() + colon + 1);
         int note = name == "r" ? kCut : ParseNote(name);
-        for (int r = 0; r < rows; ++r) steps.push_back({r == 0 ? note : kHold, rows - r});
+        for (int r = 0; r < rows; ++r) steps.push_back({r == 0 ? note : kHold, r == 0 && glide});
     }
     return steps;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Sections: one per change of the show, placed by clock position.
+//
+// A section is whole bars of sixteen rows of six ticks, then a tail of what is left before the
+// next one begins. Drums play only in whole bars, and the tail (the one place where a row may
+// be longer or shorter than six ticks) lets the drums rest, so a groove never stretches a row
+// and never restarts a bar: the next section's first bar begins on its own tick. The other
+// voices ring on through the tail; the arpeggio keeps its sixteenths.
 
 enum SectionFlag {
-    kFill = 1,        // a snare roll over the last rows
-    kFadeIn = 2,      // every voice rises from silence over the section
-    kFadeOut = 4,     // every voice sinks to silence over the section
-    kEcho = 8,        // the lead repeats three rows later, softer, on the arpeggio's channel
-    kArp = 16,        // plucked arpeggio of the chord in sixteenths
-    kChoir = 32,      // the pads sing instead of playing strings
-    kHighArp = 64,    // the arpeggio a fifth higher
-    kContinue = 128,  // bars, chords and melody go on from the section before
+    kFill = 1,       // a snare roll over the last drum rows
+    kFadeIn = 2,     // every voice rises from silence over the section
+    kFadeOut = 4,    // every voice sinks to silence over the section
+    kEcho = 8,       // the lead repeats three rows later, softer, on the arpeggio's channel
+    kChoir = 16,     // the pads sing instead of playing strings
+    kHighArp = 32,   // the arpeggio a fifth higher
+    kContinue = 64,  // bars, chords and melody go on from the section before
+    kBuild = 128,    // wind rising through the section, the snare rolling into the next
+    kRingOut = 256,  // pads and bass die away with fine volume slides
 };
 
 struct Section {
     int32_t clock;  // start; the section runs to the next one's start
     const Progression* harmony;
-    const char* kick;
-    const char* snare;
-    const char* hat;
-    const BassLine* bass;
-    uint8_t pad_volume;  // 0: no pads
-    const char* lead;
-    uint8_t lead_volume;
-    int flags;
+    int flags = 0;
+    const char* kick = nullptr;
+    const char* snare = nullptr;
+    const char* hat = nullptr;
+    int drums = 64;  // level of the drums, 64 full
+    const BassLine* bass = nullptr;
+    int bass_volume = 40;
+    int pads = 0;  // pad volume, 0: no pads
+    int arp = 0;   // volume of the arpeggio's accented notes, 0: no arpeggio
+    const char* lead = nullptr;
+    int lead_volume = 0;
+    uint8_t lead_instrument = kInsLead;
+    int lead_bar = 0;  // bar of the section at which a new melody begins
+    int stabs = 0;     // volume of the square's chord stabs, 0: none
 };
 
 // clang-format off
 const Section kSections[] = {
-    // Scene 1: the picture spins up from black, the warning types, two flashes, the sprite.
-    {-25,  &kIntro,   nullptr,     nullptr,        nullptr,     &kBassWhole, 30, nullptr, 0, kFadeIn | kChoir},
-    {100,  &kIntro,   nullptr,     nullptr,        nullptr,     &kBassWhole, 28, nullptr, 0, kContinue},
-    {400,  &kIntro,   nullptr,     nullptr,        kHatSparse,  &kBassHalf,  28, nullptr, 0, kArp | kContinue},
-    {700,  &kIntro,   kKickHalf,   kSnareHalf,     kHatOff,     &kBassHalf,  28, nullptr, 0, kArp},
-    {800,  &kGroove,  kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 24, kLeadTheme, 44, kArp},
-    {1100, &kGroove,  nullptr,     nullptr,        kHatOff,     &kBassWhole, 28, nullptr, 0, kChoir | kContinue},
-    {1200, &kGroove,  kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  24, nullptr, 0, kFill | kArp | kContinue},
-    // Scene 2: the question, word by word (the words are accents below), then the slide.
-    {1300, &kFarewell,nullptr,     nullptr,        nullptr,     &kBassWhole, 30, nullptr, 0, kChoir},
-    // Scene 3: the first flight, fading out at 1950 and held to 2020.
-    {1518, &kFlight,  kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 24, kLeadFlight, 42, kEcho},
-    {1950, &kFlight,  nullptr,     nullptr,        nullptr,     &kBassWhole, 28, nullptr, 0, kFadeOut | kChoir | kContinue},
-    // Scene 4: four pictures, one chord each, a flash between them.
-    {2020, &kSex,     kKickFour,   kSnareBack,     kHatOpen,    &kBassPulse, 26, kRiffSex, 34, kArp},
-    {2300, &kRamp,    kKickFour,   kSnareBack,     kHatOpen,    &kBassPulse, 26, kRiffRamp, 34, kArp | kContinue},
-    {2550, &kDrugs,   kKickFour,   kSnareBackGhost,kHatOpen,    &kBassDrive, 26, kRiffDrugs, 36, kArp | kHighArp | kContinue},
-    {2810, &kAlcohol, kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  26, kRiffAlcohol, 38, kArp | kHighArp | kFill | kContinue},
-    // Scene 5: the collage that fades by itself and its question.
-    {3075, &kQuestion,kKickHalf,   kSnareHalf,     kHatEight,   &kBassHalf,  28, kLeadQuestion, 44, kChoir | kEcho},
-    // Scene 6: the swarm and its three captions, then black.
-    {3585, &kGroove,  kKickBroken, kSnareBack,     kHatEight,   &kBassPulse, 24, nullptr, 0, kArp},
-    {3840, &kGroove,  kKickBroken, kSnareBackGhost,kHatSixteen, &kBassDrive, 24, kLeadTheme, 44, kEcho | kContinue},
-    {4100, &kGroove,  kKickFour,   kSnareBackGhost,kHatOpen,    &kBassDrive, 24, kLeadTheme, 44, kArp | kContinue},
-    {4500, &kGroove,  nullptr,     nullptr,        nullptr,     &kBassWhole, 28, nullptr, 0, kFadeOut | kChoir | kContinue},
-    // Scene 7: the long flight: build, theme, high theme, break, climax.
-    {4600, &kFlight,  kKickHalf,   nullptr,        kHatEight,   &kBassPulse, 22, nullptr, 0, kArp},
-    {4984, &kFlight,  kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 24, kLeadFlight, 44, kEcho | kContinue},
-    {5752, &kFlight,  kKickBroken, kSnareBackGhost,kHatSixteen, &kBassDrive, 24, kLeadFlightHigh, 42, kArp | kContinue},
-    {6520, &kFlight,  nullptr,     nullptr,        kHatSparse,  &kBassWhole, 28, nullptr, 0, kArp | kChoir | kContinue},
-    {6904, &kFlight,  kKickFour,   kSnareBackGhost,kHatOpen,    &kBassRoll,  24, kLeadFlight, 44, kArp | kHighArp | kFill | kContinue},
-    // Scene 8: four flashing pictures, the darkest part.
-    {7420, &kDark,    kKickHalf,   kSnareHalf,     kHatEight,   &kBassHalf,  28, nullptr, 0, kChoir},
-    {7670, &kDark,    kKickBroken, kSnareBack,     kHatSixteen, &kBassDrive, 26, kLeadDark, 44, kChoir | kEcho | kContinue},
-    {7920, &kDark,    kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  26, kLeadDark, 44, kChoir | kEcho | kContinue},
-    {8190, &kDark,    kKickHalf,   kSnareHalf,     nullptr,     &kBassWhole, 30, nullptr, 0, kChoir | kFadeOut | kContinue},
-    // Scene 9: the swarm again, drums and bass.
-    {8420, &kGroove,  kKickDrive,  kSnareBackGhost,kHatSixteen, &kBassRoll,  0, nullptr, 0, kFill | kArp | kHighArp},
-    // Scene 10: mosaic messages, then the greetings.
-    {8960, &kMosaic,  kKickHalf,   nullptr,        kHatOff,     &kBassHalf,  26, nullptr, 0, kArp},
-    {9300, &kGreetings,kKickBroken,kSnareBack,     kHatEight,   &kBassPulse, 24, nullptr, 0, kArp | kHighArp | kContinue},
-    // Scene 11: the credits, then the last chord rings out.
-    {9930, &kCredits, nullptr,     nullptr,        nullptr,     &kBassWhole, 28, kLeadCredits, 40, kEcho | kChoir},
-    {10188,&kFarewell,nullptr,     nullptr,        nullptr,     &kBassWhole, 30, nullptr, 0, kFadeOut | kChoir},
+    // Scene 1: strings rise from nothing; the picture spins in; the caption types over a held
+    // chord (the letters are heard alone); two flashes; the first groove brings in the theme's
+    // opening, the choir carries it over the drums' rest, and a roll ends the scene.
+    {.clock = -25, .harmony = &kIntro, .flags = kFadeIn, .bass = &kBassWhole, .bass_volume = 22, .pads = 26},
+    {.clock = 100, .harmony = &kIntro, .flags = kContinue, .bass = &kBassWhole, .bass_volume = 22, .pads = 20, .arp = 14},
+    {.clock = 400, .harmony = &kIntro, .flags = kContinue, .hat = kHatSparse, .drums = 24, .bass = &kBassWhole, .bass_volume = 12, .pads = 6},
+    {.clock = 700, .harmony = &kIntro, .flags = kContinue, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatOff, .drums = 52, .bass = &kBassHalf, .bass_volume = 34, .pads = 22, .arp = 20},
+    {.clock = 800, .harmony = &kGroove, .kick = kKickBroken, .snare = kSnareBack, .hat = kHatSixteen, .drums = 54, .bass = &kBassDrive, .bass_volume = 38, .arp = 18, .lead = kLeadThemeOpening, .lead_volume = 42},
+    {.clock = 1100, .harmony = &kGroove, .flags = kChoir | kContinue, .bass = &kBassWhole, .bass_volume = 30, .pads = 26, .lead = kLeadThemeOpening, .lead_volume = 42},
+    {.clock = 1200, .harmony = &kGroove, .flags = kFill | kContinue, .kick = kKickDrive, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 56, .bass = &kBassRoll, .bass_volume = 38, .pads = 20, .arp = 20},
+    // Scene 2: the question, word by word (the words are bells below), over the choir.
+    {.clock = 1300, .harmony = &kFarewell, .flags = kChoir, .bass = &kBassWhole, .bass_volume = 24, .pads = 24},
+    // Scene 3: the first flight and its melody, four bars that come home; then the chord is
+    // held while the picture fades, and a riser leads into the white.
+    {.clock = 1518, .harmony = &kFlightShort, .flags = kEcho, .kick = kKickBroken, .snare = kSnareBack, .hat = kHatSixteen, .drums = 56, .bass = &kBassDrive, .bass_volume = 38, .pads = 18, .lead = kLeadFlightShort, .lead_volume = 44},
+    {.clock = 1950, .harmony = &kFlightShort, .flags = kFadeOut | kChoir | kContinue, .bass = &kBassWhole, .bass_volume = 28, .pads = 24},
+    // Scene 4: four pictures, one chord and one riff each, two bars of groove and a stop that
+    // rides on the arpeggio into the flash before the next.
+    {.clock = 2020, .harmony = &kSex, .kick = kKickFour, .snare = kSnareBack, .hat = kHatOpen, .drums = 58, .bass = &kBassPulse, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kRiffSex, .lead_volume = 36},
+    {.clock = 2300, .harmony = &kRamp, .kick = kKickFour, .snare = kSnareBack, .hat = kHatOpen, .drums = 58, .bass = &kBassPulse, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kRiffRamp, .lead_volume = 36},
+    {.clock = 2550, .harmony = &kDrugs, .flags = kHighArp, .kick = kKickFour, .snare = kSnareBackGhost, .hat = kHatOpen, .drums = 60, .bass = &kBassDrive, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kRiffDrugs, .lead_volume = 38},
+    {.clock = 2810, .harmony = &kAlcohol, .flags = kHighArp | kFill, .kick = kKickDrive, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 60, .bass = &kBassRoll, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kRiffAlcohol, .lead_volume = 40},
+    // Scene 5: the collage that fades by itself and its question, softly, on the flute.
+    {.clock = 3075, .harmony = &kQuestion, .flags = kChoir | kEcho, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatEight, .drums = 44, .bass = &kBassHalf, .bass_volume = 32, .pads = 22, .lead = kLeadQuestion, .lead_volume = 48, .lead_instrument = kInsFlute, .lead_bar = 1},
+    // Scene 6: the swarm: a bar of groove, then the whole theme over it; black at the end.
+    {.clock = 3585, .harmony = &kGroove, .flags = kEcho, .kick = kKickBroken, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 58, .bass = &kBassDrive, .bass_volume = 40, .pads = 18, .lead = kLeadTheme, .lead_volume = 44, .lead_bar = 1},
+    {.clock = 4500, .harmony = &kGroove, .flags = kFadeOut | kChoir | kContinue, .bass = &kBassWhole, .bass_volume = 28, .pads = 24},
+    // Scene 7: the long flight: a build with no melody, the flight's theme, the theme high
+    // with the arpeggio, a break where the wind and a roll rise, then the climax: the square
+    // comes in with chord stabs, a new line soars over four-on-the-floor and comes home.
+    {.clock = 4600, .harmony = &kFlight, .kick = kKickHalf, .hat = kHatEight, .drums = 52, .bass = &kBassPulse, .bass_volume = 36, .pads = 16, .arp = 18},
+    {.clock = 4984, .harmony = &kFlight, .flags = kEcho | kContinue, .kick = kKickBroken, .snare = kSnareBack, .hat = kHatSixteen, .drums = 58, .bass = &kBassDrive, .bass_volume = 40, .pads = 20, .lead = kLeadFlight, .lead_volume = 44},
+    {.clock = 5752, .harmony = &kFlight, .flags = kContinue, .kick = kKickBroken, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 60, .bass = &kBassDrive, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kLeadFlightHigh, .lead_volume = 42},
+    {.clock = 6520, .harmony = &kFlight, .flags = kChoir | kContinue | kBuild, .hat = kHatSparse, .drums = 56, .bass = &kBassWhole, .bass_volume = 30, .pads = 22, .arp = 20},
+    {.clock = 6904, .harmony = &kClimax, .flags = kChoir | kHighArp | kFill, .kick = kKickFour, .snare = kSnareBackGhost, .hat = kHatOpen, .drums = 64, .bass = &kBassRoll, .bass_volume = 48, .pads = 30, .arp = 26, .lead = kLeadClimax, .lead_volume = 50, .stabs = 34},
+    // Scene 8: four flashing pictures, the darkest part, its own line over the choir.
+    {.clock = 7420, .harmony = &kDark, .flags = kChoir, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatEight, .drums = 52, .bass = &kBassHalf, .bass_volume = 36, .pads = 24, .lead = kLeadDark, .lead_volume = 40},
+    {.clock = 7670, .harmony = &kDark, .flags = kChoir | kEcho | kContinue, .kick = kKickBroken, .snare = kSnareBack, .hat = kHatSixteen, .drums = 56, .bass = &kBassDrive, .bass_volume = 38, .pads = 24, .lead = kLeadDark, .lead_volume = 42},
+    {.clock = 7920, .harmony = &kDark, .flags = kChoir | kEcho | kContinue, .kick = kKickDrive, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 58, .bass = &kBassRoll, .bass_volume = 40, .pads = 24, .lead = kLeadDark, .lead_volume = 42},
+    {.clock = 8190, .harmony = &kDark, .flags = kChoir | kContinue, .kick = kKickHalf, .snare = kSnareHalf, .drums = 48, .bass = &kBassWhole, .bass_volume = 32, .pads = 26, .lead = kLeadDark, .lead_volume = 40},
+    // Scene 9: the swarm again: the climax's line and the square's stabs come back.
+    {.clock = 8420, .harmony = &kClimax, .flags = kHighArp, .kick = kKickDrive, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 60, .bass = &kBassRoll, .bass_volume = 44, .pads = 22, .arp = 22, .lead = kLeadClimax, .lead_volume = 44, .stabs = 28},
+    // Scene 10: mosaic messages, then the greetings: the whole theme once more, lighter, so
+    // every greeting's bell rings clear above it.
+    {.clock = 8960, .harmony = &kGroove, .flags = kEcho, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatOff, .drums = 44, .bass = &kBassHalf, .bass_volume = 30, .pads = 16, .lead = kLeadTheme, .lead_volume = 34, .lead_instrument = kInsFlute, .lead_bar = 1},
+    // Scene 11: the credits' line on the flute, home on D; then the last chord rings out.
+    {.clock = 9930, .harmony = &kCredits, .flags = kChoir | kEcho, .bass = &kBassWhole, .bass_volume = 24, .pads = 18, .lead = kLeadCredits, .lead_volume = 46, .lead_instrument = kInsFlute},
+    {.clock = 10188, .harmony = &kFarewell, .flags = kChoir | kRingOut, .bass = &kBassWhole, .bass_volume = 28, .pads = 28},
 };
 // clang-format on
 
@@ -298,13 +339,13 @@ enum AccentKind {
     kAccentImpact,     // boom and crash on the clock position
     kAccentRiserInto,  // a reversed cymbal that ends on the clock position
     kAccentBell,       // one bell note
-    kAccentPluck,      // one high plucked note
+    kAccentBlip,       // one typed letter
 };
 
 struct Accent {
     int32_t clock;
     AccentKind kind;
-    int note;  // MIDI key for bells and plucks
+    int note;  // MIDI key for bells and blips
     uint8_t volume;
 };
 
@@ -312,26 +353,29 @@ struct Accent {
 const Accent kAccents[] = {
     // Scene 1: the picture starts to spin at 100 and stands full at 300; the caption types one
     // letter every 16 units from 400; flashes at 700 and 800.
-    {100, kAccentBell, 62, 30}, {300, kAccentBell, 69, 28},
-    {400, kAccentPluck, 81, 24}, {416, kAccentPluck, 77, 20}, {432, kAccentPluck, 74, 20},
-    {448, kAccentPluck, 76, 22}, {464, kAccentPluck, 81, 20}, {480, kAccentPluck, 77, 20},
-    {496, kAccentPluck, 74, 20}, {512, kAccentPluck, 82, 22}, {528, kAccentPluck, 77, 20},
-    {544, kAccentPluck, 74, 20}, {560, kAccentPluck, 70, 20}, {576, kAccentPluck, 76, 22},
-    {592, kAccentPluck, 73, 20},
+    {100, kAccentBell, 62, 40}, {300, kAccentBell, 69, 40},
+    {400, kAccentBlip, 93, 64}, {416, kAccentBlip, 89, 64}, {432, kAccentBlip, 86, 64},
+    {448, kAccentBlip, 88, 64}, {464, kAccentBlip, 93, 64}, {480, kAccentBlip, 89, 64},
+    {496, kAccentBlip, 86, 64}, {512, kAccentBlip, 94, 64}, {528, kAccentBlip, 89, 64},
+    {544, kAccentBlip, 86, 64}, {560, kAccentBlip, 82, 64}, {576, kAccentBlip, 88, 64},
+    {592, kAccentBlip, 85, 64},
     {700, kAccentRiserInto, 0, 30}, {700, kAccentImpact, 0, 56},
     {800, kAccentRiserInto, 0, 34}, {800, kAccentImpact, 0, 60},
-    {1100, kAccentBell, 74, 30}, {1200, kAccentImpact, 0, 40}, {1300, kAccentBell, 57, 34},
-    // Scene 2: "WHERE" "IS" "YOUR" "REALITY".
-    {1400, kAccentBell, 62, 44}, {1440, kAccentBell, 65, 44}, {1480, kAccentBell, 69, 44},
-    {1490, kAccentBell, 74, 50}, {1490, kAccentImpact, 0, 50}, {1518, kAccentRiserInto, 0, 30},
+    {1100, kAccentBell, 74, 44}, {1200, kAccentImpact, 0, 40}, {1300, kAccentBell, 57, 48},
+    // Scene 2: "WHERE" "IS" "YOUR" "REALITY"; the last word follows so closely that the bell
+    // before it is struck softer, so the last one stands out.
+    {1400, kAccentBell, 62, 54}, {1440, kAccentBell, 65, 54}, {1480, kAccentBell, 69, 32},
+    {1490, kAccentBell, 74, 64}, {1490, kAccentImpact, 0, 50}, {1518, kAccentRiserInto, 0, 30},
     // Scene 3 ends held; scene 4 opens and closes on white flashes.
-    {2020, kAccentRiserInto, 0, 30}, {2020, kAccentImpact, 0, 60},
-    {2300, kAccentImpact, 0, 44}, {2550, kAccentImpact, 0, 44}, {2810, kAccentImpact, 0, 48},
+    {2020, kAccentRiserInto, 0, 34}, {2020, kAccentImpact, 0, 60},
+    {2300, kAccentRiserInto, 0, 26}, {2300, kAccentImpact, 0, 44},
+    {2550, kAccentRiserInto, 0, 26}, {2550, kAccentImpact, 0, 44},
+    {2810, kAccentRiserInto, 0, 28}, {2810, kAccentImpact, 0, 48},
     {3075, kAccentRiserInto, 0, 34}, {3075, kAccentImpact, 0, 60},
     // Scene 6: captions change, then the fade.
-    {3840, kAccentBell, 69, 36}, {4100, kAccentBell, 74, 36}, {4500, kAccentImpact, 0, 40},
-    // Scene 7 starts abruptly.
-    {4600, kAccentImpact, 0, 52}, {6904, kAccentRiserInto, 0, 30}, {6904, kAccentImpact, 0, 50},
+    {3840, kAccentBell, 69, 48}, {4100, kAccentBell, 74, 48}, {4500, kAccentImpact, 0, 40},
+    // Scene 7 starts abruptly; the climax lands on the end of the wind.
+    {4600, kAccentImpact, 0, 52}, {6904, kAccentRiserInto, 0, 36}, {6904, kAccentImpact, 0, 48},
     // Scene 8: a white flash for each picture.
     {7420, kAccentRiserInto, 0, 34}, {7420, kAccentImpact, 0, 60},
     {7670, kAccentRiserInto, 0, 30}, {7670, kAccentImpact, 0, 56},
@@ -339,12 +383,12 @@ const Accent kAccents[] = {
     {8190, kAccentRiserInto, 0, 34}, {8190, kAccentImpact, 0, 62},
     // Scene 9 bursts in; scene 10's messages; nine greetings every 70 units from 9300.
     {8420, kAccentImpact, 0, 44}, {8960, kAccentImpact, 0, 40},
-    {9100, kAccentBell, 72, 34}, {9200, kAccentBell, 74, 34},
-    {9300, kAccentBell, 69, 36}, {9370, kAccentBell, 72, 32}, {9440, kAccentBell, 76, 32},
-    {9510, kAccentBell, 74, 32}, {9580, kAccentBell, 77, 34}, {9650, kAccentBell, 76, 32},
-    {9720, kAccentBell, 72, 32}, {9790, kAccentBell, 74, 34}, {9860, kAccentBell, 77, 36},
+    {9100, kAccentBell, 72, 52}, {9200, kAccentBell, 74, 52},
+    {9300, kAccentBell, 69, 60}, {9370, kAccentBell, 72, 58}, {9440, kAccentBell, 76, 58},
+    {9510, kAccentBell, 74, 58}, {9580, kAccentBell, 77, 60}, {9650, kAccentBell, 76, 58},
+    {9720, kAccentBell, 72, 58}, {9790, kAccentBell, 74, 60}, {9860, kAccentBell, 77, 62},
     // Scene 11: the credits stand, then fade with the last chord.
-    {9930, kAccentImpact, 0, 44}, {10188, kAccentBell, 74, 40}, {10188, kAccentImpact, 0, 36},
+    {9930, kAccentImpact, 0, 44}, {10188, kAccentBell, 74, 48}, {10188, kAccentImpact, 0, 36},
 };
 // clang-format on
 
@@ -357,6 +401,7 @@ constexpr int32_t kRiserTicks = 80;
 struct Row {
     int32_t tick;
     int speed;
+    bool section_start;  // a new pattern begins here, so bars stand on rows 0, 16, 32, 48
     std::array<S3mCell, kChannelCount> cells;
 };
 
@@ -364,19 +409,26 @@ struct Score {
     std::vector<Row> rows;
 };
 
-// Adds rows for [start, end): whole rows of six ticks, the last one longer by the remainder,
-// so the next section starts exactly on its tick.
-int AddRows(Score& score, int32_t start, int32_t end) {
-    int32_t length = end - start;
-    int count = std::max(1, length / kRowTicks);
-    int first = static_cast<int>(score.rows.size());
-    for (int i = 0; i < count; ++i) {
+// Adds rows for [start, end): `bars` whole bars of six-tick rows, then the tail, in six-tick
+// rows with the last one taking what is left (or one short row when less than six remain).
+int AddRows(Score& score, int32_t start, int32_t end, int bars) {
+    const int first = static_cast<int>(score.rows.size());
+    int32_t tick = start;
+    auto add = [&](int speed) {
         Row row{};
-        row.tick = start + i * kRowTicks;
-        row.speed = kRowTicks;
+        row.tick = tick;
+        row.speed = speed;
+        row.section_start = tick == start;
         score.rows.push_back(row);
+        tick += speed;
+    };
+    for (int i = 0; i < bars * kStepsPerBar; ++i) add(kRowTicks);
+    const int32_t tail = end - tick;
+    if (tail > 0) {
+        const int rows = std::max(1, tail / kRowTicks);
+        for (int i = 0; i + 1 < rows; ++i) add(kRowTicks);
+        add(end - tick);
     }
-    score.rows.back().speed = length - (count - 1) * kRowTicks;
     return first;
 }
 
@@ -384,6 +436,11 @@ void SetNote(S3mCell& cell, int midi, uint8_t instrument, int volume) {
     cell.note = S3mNote(midi);
     cell.instrument = instrument;
     cell.volume = static_cast<uint8_t>(std::clamp(volume, 0, 64));
+}
+
+void SetEffect(S3mCell& cell, uint8_t command, uint8_t info) {
+    cell.command = command;
+    cell.info = info;
 }
 
 // Puts a note on an exact tick: the row that holds the tick, delayed within the row.
@@ -396,11 +453,9 @@ void PlaceNote(Score& score, int channel, int32_t tick, int midi, uint8_t instru
     SetNote(cell, midi, instrument, volume);
     int delay = tick - row.tick;
     if (delay > 0 && delay < row.speed) {
-        cell.command = kCmdSpecial;
-        cell.info = static_cast<uint8_t>(0xD0 | delay);
+        SetEffect(cell, kCmdSpecial, static_cast<uint8_t>(0xD0 | delay));
     } else {
-        cell.command = kCmdNone;
-        cell.info = 0;
+        SetEffect(cell, kCmdNone, 0);
     }
 }
 
@@ -484,173 +539,249 @@ int DrumVolume(char c, int full) {
     }
 }
 
-// Where a section's music stands on its first row: sections that continue the one before go
-// on with its bars, chords and melody; the others start their own from the top.
+// Where the music stands: its whole bars so far, and where the running melody and progression
+// began (in rows of those bars). Tails are not counted: the music holds its breath in them.
 struct Position {
     int rows = 0;
     const char* lead = nullptr;
-    int lead_start = 0;  // music row at which the running melody began
+    int lead_start = 0;
     const Progression* harmony = nullptr;
-    int harmony_start = 0;  // music row of the bar line where the running progression began
+    int harmony_start = 0;
 };
 
-void RenderSection(Score& score, const Section& s, int32_t end_clock, Position& position,
-                   std::array<int, 3>& pad_voices) {
+// The drum levels of one bar's step, before the section's level and fades.
+constexpr int kKickLevel = 52, kSnareLevel = 50, kHatLevel = 30, kCrashLevel = 34;
+
+void RenderSection(Score& score, const Section& s, int32_t end_clock, const Section* next,
+                   Position& position, std::array<int, 3>& pad_voices) {
     const int32_t start = s.clock + kClockOffsetTicks;
     const int32_t end = end_clock + kClockOffsetTicks;
-    const int first = AddRows(score, start, end);
+    const int bars = (end - start) / kBarTicks;
+    const int32_t tail_ticks = end - start - bars * kBarTicks;
+    const int first = AddRows(score, start, end, bars);
     const int count = static_cast<int>(score.rows.size()) - first;
+    const int bar_rows = bars * kStepsPerBar;
     const int offset = (s.flags & kContinue) ? position.rows : 0;
-    position.rows = offset + count;
-    // A melody or progression that changes within the running bars starts on a bar line: the
-    // melody at the next one, the progression's first chord at once but counted from the last.
-    const int bar_floor = offset - offset % kStepsPerBar;
-    const int bar_ceiling = offset % kStepsPerBar == 0 ? offset : bar_floor + kStepsPerBar;
-    std::vector<MelodyStep> melody;
-    if (s.lead != nullptr) melody = ParseMelody(s.lead);
-    // A one-bar riff joins the bar where it stands; a longer melody waits for the next bar.
-    const bool riff = !melody.empty() && melody.size() <= kStepsPerBar;
+    position.rows = offset + bar_rows;
     if (!(s.flags & kContinue) || s.lead != position.lead) {
-        position.lead_start = riff ? bar_floor : bar_ceiling;
+        position.lead_start = offset + s.lead_bar * kStepsPerBar;
     }
-    if (!(s.flags & kContinue) || s.harmony != position.harmony) {
-        position.harmony_start = bar_floor;
-    }
+    if (!(s.flags & kContinue) || s.harmony != position.harmony) position.harmony_start = offset;
     position.lead = s.lead;
     position.harmony = s.harmony;
-    const int lead_start = position.lead_start;
-    const int harmony_start = position.harmony_start;
+    std::vector<MelodyStep> melody;
+    if (s.lead != nullptr) melody = ParseMelody(s.lead);
+    const int length = static_cast<int>(melody.size());
+    const bool riff = length > 0 && length <= kStepsPerBar;
+
+    // Drums play in the whole bars only. When the tail is too short to be heard as a rest and
+    // the next section comes in with drums, they also leave out the last beat, so the odd
+    // ticks fall where nothing keeps time.
+    const bool next_drums = next != nullptr && next->kick != nullptr;
+    const int drum_rows =
+        s.kick == nullptr
+            ? 0
+            : bar_rows - (tail_ticks > 0 && tail_ticks < kBeatTicks && next_drums ? 4 : 0);
+    const int fill_rows = (s.flags & kFill) ? std::min(8, drum_rows) : 0;
+    const uint8_t pad_instrument = (s.flags & kChoir) ? kInsChoir : kInsPad;
     const Progression& harmony = *s.harmony;
     const int chord_rows = kStepsPerBar * harmony.bars_per_chord;
-    const int fill_rows = (s.flags & kFill) ? std::min(8, count) : 0;
-    const uint8_t pad_instrument = (s.flags & kChoir) ? kInsChoir : kInsPad;
-    const bool drums = s.kick != nullptr;
-    const int bass_volume = s.bass == &kBassWhole ? 32 : 40;
 
     for (int i = 0; i < count; ++i) {
         Row& row = score.rows[first + i];
-        const int mi = offset + i;  // row of the music, across continued sections
-        const int step = mi % kStepsPerBar;
+        const bool in_tail = i >= bar_rows;
+        // Row of the music; in the tail the last bar's row, for all but the arpeggio.
+        const int mi = offset + std::min(i, std::max(bar_rows - 1, 0));
+        const int step = (offset + i) % kStepsPerBar;
         const int bar = mi / kStepsPerBar;
-        const int hi = mi - harmony_start;  // row of the progression
+        const int hi = std::max(0, mi - position.harmony_start);
         const int chord_index = (hi / chord_rows) % static_cast<int>(harmony.chords.size());
         const Chord& chord = harmony.chords[chord_index];
-        const bool chord_start = hi % chord_rows == 0 || i == 0;
+        const bool chord_start = i == 0 || (!in_tail && hi % chord_rows == 0);
         int level = 64;
         if (s.flags & kFadeIn) level = 64 * (i + 1) / count;
         if (s.flags & kFadeOut) level = 64 * (count - i) / count;
         auto scaled = [level](int v) { return v * level / 64; };
-        const bool in_fill = i >= count - fill_rows;
+        const int drum_level = s.drums * level / 64;
+        auto drum = [drum_level](int v) { return v * drum_level / 64; };
+        const bool drums = i < drum_rows;
+        const bool in_fill = drums && i >= drum_rows - fill_rows;
         // The last beat of every fourth bar rolls into the next phrase.
-        const bool phrase_fill = drums && s.snare != nullptr && !in_fill && bar % 4 == 3 &&
-                                 step >= 12 && i + (16 - step) < count;
+        const bool phrase_fill =
+            drums && s.snare != nullptr && !in_fill && bar % 4 == 3 && step >= 12;
 
         // Drums.
         if (drums && !in_fill) {
-            int v = DrumVolume(s.kick[step], 60);
-            if (v > 0) SetNote(row.cells[kChKick], 60, kInsKick, scaled(v));
+            int v = DrumVolume(s.kick[step], kKickLevel);
+            if (v > 0) SetNote(row.cells[kChKick], 60, kInsKick, drum(v));
             if ((bar % 4 == 0 && step == 0) || i == 0) {
-                SetNote(row.cells[kChCrash], 60, kInsCrash, scaled(i == 0 ? 30 : 22));
+                SetNote(row.cells[kChCrash], 60, kInsCrash, drum(kCrashLevel));
             }
         }
         if (in_fill) {
-            int k = i - (count - fill_rows);
-            if (k == 0) SetNote(row.cells[kChKick], 60, kInsKick, scaled(56));
-            SetNote(row.cells[kChSnare], 60, kInsSnare, scaled(16 + 36 * (k + 1) / fill_rows));
+            // Rolled with retriggers, faster and louder towards the end.
+            const int k = i - (drum_rows - fill_rows);
+            if (k == 0) SetNote(row.cells[kChKick], 60, kInsKick, drum(kKickLevel));
+            S3mCell& cell = row.cells[kChSnare];
+            SetNote(cell, 60, kInsSnare, drum(24 + 40 * (k + 1) / fill_rows));
+            SetEffect(cell, kCmdRetrigger, k < fill_rows / 2 ? 0x03 : 0x02);
         } else if (phrase_fill) {
-            static const int kRoll[4] = {18, 28, 38, 48};
-            SetNote(row.cells[kChSnare], 60, kInsSnare, scaled(kRoll[step - 12]));
-        } else if (s.snare != nullptr) {
-            int v = DrumVolume(s.snare[step], 48);
-            if (v > 0) SetNote(row.cells[kChSnare], 60, kInsSnare, scaled(v));
+            static const int kRoll[4] = {26, 36, 46, 56};
+            S3mCell& cell = row.cells[kChSnare];
+            SetNote(cell, 60, kInsSnare, drum(kRoll[step - 12]));
+            if (step == 15) SetEffect(cell, kCmdRetrigger, 0x03);
+        } else if (drums && s.snare != nullptr) {
+            int v = DrumVolume(s.snare[step], kSnareLevel);
+            if (v > 0) SetNote(row.cells[kChSnare], 60, kInsSnare, drum(v));
         }
-        if (s.hat != nullptr) {
+        if (drums && s.hat != nullptr) {
             char c = phrase_fill && step == 14 ? 'O' : s.hat[step];
-            int v = DrumVolume(c, 20);
+            int v = DrumVolume(c, kHatLevel);
             if (v > 0) {
-                SetNote(row.cells[kChHat], 60, c == 'O' ? kInsOpenHat : kInsClosedHat, scaled(v));
+                SetNote(row.cells[kChHat], 60, c == 'O' ? kInsOpenHat : kInsClosedHat, drum(v));
             }
         }
 
-        // Bass.
-        if (s.bass != nullptr) {
+        // The build: wind from low, sliding up and swelling, and a snare that rolls in
+        // eighths, then sixteenths, then retriggered, over the last two bars.
+        if (s.flags & kBuild) {
+            S3mCell& wind = row.cells[kChHook];
+            const int swell = 6 + 44 * (i + 1) / count;
+            if (i == 0) {
+                SetNote(wind, 48, kInsWind, swell);
+            } else {
+                wind.volume = static_cast<uint8_t>(swell);
+            }
+            SetEffect(wind, kCmdPortaUp, 0x02);
+            const int k = i - (bar_rows - 2 * kStepsPerBar);
+            if (!in_tail && k >= 0 && (k >= kStepsPerBar || k % 2 == 0)) {
+                S3mCell& cell = row.cells[kChSnare];
+                SetNote(cell, 60, kInsSnare, drum(18 + 46 * (k + 1) / (2 * kStepsPerBar)));
+                if (k >= kStepsPerBar + 8) SetEffect(cell, kCmdRetrigger, k >= 28 ? 0x02 : 0x03);
+            }
+        }
+
+        // Bass: off-beat notes start later in the sample, where the filter has closed.
+        if (s.bass != nullptr && !in_tail) {
             int b = (*s.bass)[step];
             if (i == 0 && b == kHold) b = 0;
+            S3mCell& cell = row.cells[kChBass];
             if (b >= 0) {
-                SetNote(row.cells[kChBass], BassKey(chord.root) + BassInterval(chord.root, b),
-                        kInsBass, scaled(bass_volume));
+                SetNote(cell, BassKey(chord.root) + BassInterval(chord.root, b), kInsBass,
+                        scaled(s.bass_volume));
+                if (step % 4 != 0) SetEffect(cell, kCmdOffset, 0x03);
             } else if (b == kCut) {
-                row.cells[kChBass].note = kNoteOff;
+                cell.note = kNoteOff;
             } else if (s.flags & (kFadeIn | kFadeOut)) {
-                row.cells[kChBass].volume = static_cast<uint8_t>(scaled(bass_volume));
+                cell.volume = static_cast<uint8_t>(scaled(s.bass_volume));
+            } else if (s.flags & kRingOut) {
+                SetEffect(cell, kCmdVolumeSlide, 0xF1);
             }
+        } else if (s.bass != nullptr && (s.flags & (kFadeIn | kFadeOut))) {
+            row.cells[kChBass].volume = static_cast<uint8_t>(scaled(s.bass_volume));
+        } else if (s.bass != nullptr && (s.flags & kRingOut)) {
+            SetEffect(row.cells[kChBass], kCmdVolumeSlide, 0xF1);
         }
 
-        // Pads: a new voicing on each chord, the level written on every row.
-        if (s.pad_volume > 0) {
+        // Pads: a new voicing on each chord, the level written on every row of a fade.
+        if (s.pads > 0) {
             if (chord_start) pad_voices = VoiceChord(chord, pad_voices);
             for (int k = 0; k < 3; ++k) {
                 S3mCell& cell = row.cells[kChPad1 + k];
-                int v = scaled(s.pad_volume);
+                int v = scaled(s.pads);
                 if (chord_start) {
                     SetNote(cell, pad_voices[k], pad_instrument, v);
-                } else {
+                } else if (s.flags & (kFadeIn | kFadeOut)) {
                     cell.volume = static_cast<uint8_t>(v);
+                } else if (s.flags & kRingOut) {
+                    SetEffect(cell, kCmdVolumeSlide, 0xF1);
                 }
             }
         } else if (i == 0) {
             for (int k = 0; k < 3; ++k) row.cells[kChPad1 + k].note = kNoteOff;
         }
 
-        // Arpeggio: up and back through the chord, accented on the beat.
-        if (s.flags & kArp) {
+        // Arpeggio: up and back through the chord, accented on the beat; it runs on through
+        // the tail, whose rows keep its pace.
+        if (s.arp > 0) {
             static const int kOrder[8] = {0, 2, 1, 3, 4, 3, 6, 5};
-            static const int kAccent[4] = {30, 14, 22, 14};
+            static const int kAccent[4] = {64, 30, 46, 30};
+            const int ai = offset + i;
             std::array<int, 8> keys = ArpeggioKeys(chord, (s.flags & kHighArp) ? 64 : 57);
-            int key = keys[kOrder[(mi + bar) % 8]];
-            SetNote(row.cells[kChArp], key, kInsPluck, scaled(kAccent[step % 4]));
+            int key = keys[kOrder[(ai + ai / kStepsPerBar) % 8]];
+            SetNote(row.cells[kChArp], key, kInsPluck, scaled(s.arp * kAccent[step % 4] / 64));
         }
 
-        // Lead, with vibrato on long notes and an optional echo.
-        if (!melody.empty()) {
-            const int length = static_cast<int>(melody.size());
-            const int li = mi - lead_start;  // row of the melody
-            auto at = [&](int j) { return melody[((j % length) + length) % length].note; };
-            // How long the present note (or rest) has been held, and what it is.
-            int since = 0;
-            while (li >= 0 && since < length && at(li - since) == kHold) ++since;
-            const int origin = li >= 0 ? at(li - since) : kCut;
-            S3mCell& cell = row.cells[kChLead];
-            if (li < 0) {
-                if (i == 0) cell.note = kNoteOff;
-            } else if (since == 0 || i == 0 || li == 0) {
-                // A note starts here, or the section comes in on one already sounding.
-                if (origin >= 0) {
-                    SetNote(cell, origin, kInsLead, scaled(s.lead_volume));
-                } else {
-                    cell.note = kNoteOff;
-                }
-            } else if (origin >= 0) {
-                if (since >= 2) {
-                    cell.command = kCmdVibrato;
-                    cell.info = 0x43;
-                }
-                if (s.flags & (kFadeIn | kFadeOut)) {
-                    cell.volume = static_cast<uint8_t>(scaled(s.lead_volume));
-                }
+        // The square's chord stabs: the chord's root with its third and fifth as a fast
+        // arpeggio, in a rhythm that pushes against the beat.
+        if (s.stabs > 0 && !in_tail) {
+            S3mCell& cell = row.cells[kChHook];
+            const int third = (chord.tones[0] - chord.root + 12) % 12;
+            const int fifth = (chord.tones[1] - chord.root + 12) % 12;
+            const uint8_t arp = static_cast<uint8_t>((third << 4) | fifth);
+            const char c = kStabs[step];
+            if (c == 'x') {
+                SetNote(cell, 57 + (chord.root - A + 12) % 12, kInsSquare, scaled(s.stabs));
+                SetEffect(cell, kCmdArpeggio, arp);
+            } else if (c == '-') {
+                SetEffect(cell, kCmdArpeggio, arp);
+            } else {
+                cell.note = kNoteOff;
             }
-            if ((s.flags & kEcho) && !(s.flags & kArp) && i >= 3 && li >= 3) {
-                const MelodyStep& e = melody[(li - 3) % length];
+        } else if (s.stabs > 0 && i == bar_rows) {
+            row.cells[kChHook].note = kNoteOff;
+        } else if (i == 0 && !(s.flags & kBuild)) {
+            row.cells[kChHook].note = kNoteOff;
+        }
+
+        // Lead, with vibrato on long notes, glides where the melody asks and an optional echo.
+        // In the tail it holds what it plays.
+        if (length > 0 && !in_tail) {
+            const int li = mi - position.lead_start;  // row of the melody
+            const bool playing = li >= 0 && (riff || li < length);
+            auto at = [&](int j) { return melody[((j % length) + length) % length]; };
+            S3mCell& cell = row.cells[kChLead];
+            if (playing) {
+                // How long the present note (or rest) has been held, and what it is.
+                int since = 0;
+                while (since < length && at(li - since).note == kHold) ++since;
+                const MelodyStep& origin = at(li - since);
+                if (since == 0 || i == 0) {
+                    // A note starts here, or the section comes in on one already sounding.
+                    if (origin.note >= 0) {
+                        SetNote(cell, origin.note, s.lead_instrument, scaled(s.lead_volume));
+                        if (origin.glide && i > 0) SetEffect(cell, kCmdTonePorta, 0x30);
+                    } else {
+                        cell.note = kNoteOff;
+                    }
+                } else if (origin.note >= 0) {
+                    if (origin.glide && since < 2) {
+                        SetEffect(cell, kCmdTonePorta, 0x30);
+                    } else if (since >= 2) {
+                        SetEffect(cell, kCmdVibrato, 0x43);
+                    }
+                    if (s.flags & (kFadeIn | kFadeOut)) {
+                        cell.volume = static_cast<uint8_t>(scaled(s.lead_volume));
+                    }
+                }
+            } else if (i == 0 || li == length) {
+                // Before the melody begins, or once it has been played through: the last
+                // note is let go at the end of its length.
+                if (li < 0 || li == length) cell.note = kNoteOff;
+            }
+            if ((s.flags & kEcho) && s.arp == 0 && li >= 3 && (riff || li - 3 < length)) {
+                const MelodyStep& e = at(li - 3);
                 if (e.note >= 0) {
-                    SetNote(row.cells[kChArp], e.note, kInsLead, scaled(s.lead_volume) * 2 / 5);
+                    SetNote(row.cells[kChArp], e.note, s.lead_instrument,
+                            scaled(s.lead_volume) * 2 / 5);
                 } else if (e.note == kCut) {
                     row.cells[kChArp].note = kNoteOff;
                 }
             }
-        } else if (i == 0) {
+        } else if (length == 0 && i == 0) {
             row.cells[kChLead].note = kNoteOff;
         }
-        if (i == 0 && !(s.flags & kArp) && !((s.flags & kEcho) && !melody.empty())) {
+        if (i == 0 && s.arp == 0 && !((s.flags & kEcho) && length > 0)) {
             row.cells[kChArp].note = kNoteOff;
         }
     }
@@ -668,34 +799,44 @@ void PlaceAccent(Score& score, const Accent& a) {
         case kAccentBell:
             PlaceNote(score, kChBell, tick, a.note, kInsBell, a.volume);
             break;
-        case kAccentPluck:
-            PlaceNote(score, kChBell, tick, a.note, kInsPluck, a.volume);
+        case kAccentBlip:
+            PlaceNote(score, kChBell, tick, a.note, kInsBlip, a.volume);
             break;
     }
 }
 
-// Writes the speed of every row that differs from the one before, and ends the song with a
-// pattern break on its last row.
+// Writes the speed of every row that differs from the one before.
 void WriteTiming(Score& score) {
     int speed = kRowTicks;
     for (Row& row : score.rows) {
         if (row.speed != speed) {
-            row.cells[kChControl].command = kCmdSpeed;
-            row.cells[kChControl].info = static_cast<uint8_t>(row.speed);
+            SetEffect(row.cells[kChControl], kCmdSpeed, static_cast<uint8_t>(row.speed));
             speed = row.speed;
         }
     }
-    Row& last = score.rows.back();
+}
+
+// Ends a pattern early with a break on its last row, on the first channel from the control
+// channel down that has no effect of its own.
+void BreakAfter(S3mPattern& pattern, int row) {
     for (int c = kChControl; c >= 0; --c) {
-        if (last.cells[c].command == kCmdNone) {
-            last.cells[c].command = kCmdBreak;
-            last.cells[c].info = 0;
-            break;
+        S3mCell& cell = pattern.rows[row][c];
+        if (cell.command == kCmdNone) {
+            SetEffect(cell, kCmdBreak, 0);
+            return;
         }
     }
 }
 
 }  // namespace
+
+std::vector<int> MainThemeKeys() {
+    std::vector<int> keys;
+    for (const MelodyStep& step : ParseMelody(kLeadTheme)) {
+        if (step.note >= 0) keys.push_back(step.note);
+    }
+    return keys;
+}
 
 S3mSong ComposeSong() {
     Score score;
@@ -703,9 +844,10 @@ S3mSong ComposeSong() {
     Position position;
     const int sections = static_cast<int>(std::size(kSections));
     for (int k = 0; k < sections; ++k) {
-        int32_t end =
-            k + 1 < sections ? kSections[k + 1].clock : kModuleEndTick - kClockOffsetTicks;
-        RenderSection(score, kSections[k], end, position, pad_voices);
+        const bool last = k + 1 == sections;
+        const int32_t end = last ? kModuleEndTick - kClockOffsetTicks : kSections[k + 1].clock;
+        RenderSection(score, kSections[k], end, last ? nullptr : &kSections[k + 1], position,
+                      pad_voices);
     }
     for (const Accent& a : kAccents) PlaceAccent(score, a);
     WriteTiming(score);
@@ -715,21 +857,27 @@ S3mSong ComposeSong() {
     song.initial_speed = kRowTicks;
     song.initial_tempo = 125;
     song.global_volume = 64;
-    song.master_volume = 56;
+    song.master_volume = 68;
     song.channel_settings.fill(255);
     for (int c = 0; c < kChannelCount; ++c) {
-        song.channel_settings[c] = kChannelSetting[c];
+        // Hardware channels 0..7 are the left ones, 8..15 the right.
+        song.channel_settings[c] = static_cast<uint8_t>(kChannelPan[c] < 8 ? c % 8 : 8 + c % 8);
         song.panning[c] = kChannelPan[c];
     }
+    // Every section begins a pattern, so the bars of a pattern stand on its rows 0, 16, 32 and
+    // 48; a pattern that ends short breaks to the next.
     const int rows = static_cast<int>(score.rows.size());
-    for (int p = 0; p * kS3mRows < rows; ++p) {
+    for (int r = 0; r < rows;) {
         S3mPattern pattern;
-        for (int r = 0; r < kS3mRows && p * kS3mRows + r < rows; ++r) {
-            const Row& row = score.rows[p * kS3mRows + r];
-            for (int c = 0; c < kChannelCount; ++c) pattern.rows[r][c] = row.cells[c];
+        int n = 0;
+        while (r < rows && n < kS3mRows && (n == 0 || !score.rows[r].section_start)) {
+            for (int c = 0; c < kChannelCount; ++c) pattern.rows[n][c] = score.rows[r].cells[c];
+            ++n;
+            ++r;
         }
+        if (n < kS3mRows || r == rows) BreakAfter(pattern, n - 1);
+        song.orders.push_back(static_cast<uint8_t>(song.patterns.size()));
         song.patterns.push_back(pattern);
-        song.orders.push_back(static_cast<uint8_t>(p));
     }
     song.samples = MakeInstruments();
     return song;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "forge/music/s3m_writer.h"
 
@@ -11,6 +12,9 @@ constexpr int32_t kClockOffsetTicks = 25;
 
 // The tick at which the last note has faded and the module ends.
 constexpr int32_t kModuleEndTick = 10400;
+
+// The keys of the main theme, note by note, as the lead plays it.
+std::vector<int> MainThemeKeys();
 
 // The whole song, patterns and order list filled in; samples left to the caller.
 S3mSong ComposeSong();

@@ -40,6 +40,10 @@ SynthSample MakeImpact();
 SynthSample MakeRiser();
 SynthSample MakeChoir();
 SynthSample MakeCrash();
+SynthSample MakeBlip();
+SynthSample MakeFlute();
+SynthSample MakeSquare();
+SynthSample MakeWind();
 
 // Middle C (MIDI 60) in Hz times 10000: the tuning every melodic instrument plays C-4 at.
 constexpr int64_t kMiddleC10000 = 2616256;
