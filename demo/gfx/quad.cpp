@@ -1,5 +1,6 @@
 #include "gfx/quad.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -8,53 +9,6 @@
 #include "gfx/picture.h"
 
 namespace {
-
-// The rows that the triangle in progress may touch.
-int32_t first_row;
-int32_t last_row;
-
-// Walks the edge (p, q) from its upper end and stores one crossing on each of its rows within
-// first_row..last_row. The first edge of a triangle meets only rows marked empty and so always
-// stores first crossings; the later two look at the mark.
-template <bool kFirstEdge>
-void WalkEdge(TexVertex p, TexVertex q) {
-    if (q.y < p.y) std::swap(p, q);
-    const int32_t dy = q.y - p.y;
-    // The edge fills rows p.y .. q.y - 1; one that meets no row of the window stores nothing.
-    if (dy == 0 || p.y > last_row || q.y <= first_row) return;
-    const int32_t dx = FixedStep(q.x - p.x, dy);
-    const int32_t du = FixedStep(q.u - p.u, dy);
-    const int32_t dv = FixedStep(q.v - p.v, dy);
-    int32_t x = ToFixed(p.x), u = ToFixed(p.u), v = ToFixed(p.v);
-    int32_t r = p.y;
-    // Rows above the window are stepped over in one go (k steps, modulo 2^32).
-    if (r < first_row) {
-        const int32_t k = first_row - r;
-        x = WrapAdd(x, WrapMul(dx, k));
-        u = WrapAdd(u, WrapMul(du, k));
-        v = WrapAdd(v, WrapMul(dv, k));
-        r = first_row;
-    }
-    const int32_t end = q.y - 1 < last_row ? q.y - 1 : last_row;
-    TexEdgeTableRecord& t = TexEdgeTable;
-    for (; r <= end; ++r) {
-        // Each crossing is stored after its step: the edge's position one row further down.
-        x = WrapAdd(x, dx);
-        u = WrapAdd(u, du);
-        v = WrapAdd(v, dv);
-        // A crossing that lands exactly on the empty mark leaves its row looking empty, so the
-        // next edge stores its crossing over it.
-        if (kFirstEdge || t.first_x[r] == kTexRowEmpty) {
-            t.first_x[r] = x;
-            t.first_u[r] = u;
-            t.first_v[r] = v;
-        } else {
-            t.second_x[r] = x;
-            t.second_u[r] = u;
-            t.second_v[r] = v;
-        }
-    }
-}
 
 // u and v ride in one 64-bit word whose 16-bit fields are, from the bottom: u's integer part,
 // v's fraction, v's integer part, u's fraction. This is the old pair of 32-bit registers (v's
@@ -114,37 +68,106 @@ inline void MapSpan(uint8_t* out, int32_t n, uint64_t t, uint64_t step, const ui
     std::memcpy(out + (n - 4 * blocks + 4) - 4, &tail, 4);
 }
 
-void FillRows(const uint8_t* page, uint8_t* target) {
+// Draws row r's span between two crossings: (xa, ua, va) is the row's first crossing and
+// (xb, ub, vb) its second. The span runs from the smaller end to the larger, with the first
+// crossing's (u, v) at the start when its x is the smaller; the row keeps its whole-pixel right
+// end.
+inline void FillSpan(int32_t r, int32_t xa, int32_t ua, int32_t va, int32_t xb, int32_t ub,
+                     int32_t vb, const uint8_t* page, uint8_t* target) {
+    int32_t xs = Asr16(xa), xe = Asr16(xb);
+    int32_t us = ua, vs = va, ue = ub, ve = vb;
+    const bool second_left = !(xs < xe);
+    ExchangeIf(second_left, xs, xe);
+    ExchangeIf(second_left, us, ue);
+    ExchangeIf(second_left, vs, ve);
+    TexEdgeTable.second_x[r] = xe;
+    if (xs >= 320 || xe < 0) return;
+    int32_t n = xe - xs;
+    if (n == 0) return;
+    // The differences are floored to whole texels before the division.
+    const int32_t du = FixedStep(Asr16(WrapSub(ue, us)), n);
+    const int32_t dv = FixedStep(Asr16(WrapSub(ve, vs)), n);
+    if (xs + n >= 320) n = 320 - xs;
+    if (xs < 0) {
+        const int32_t k = -xs;
+        us = WrapAdd(us, WrapMul(du, k));
+        vs = WrapAdd(vs, WrapMul(dv, k));
+        n -= k;
+        xs = 0;
+        if (n == 0) return;
+    }
+    MapSpan(target + RowOffsets[r] + xs, n, PackUV(us, vs), PackUV(du, dv), page);
+}
+
+// A row as the table holds it: for a row that no edge crossed (a triangle's bottom row), whose
+// second crossing is thus a stale whole-pixel end below one pixel, and for the rare row whose
+// first crossing landed exactly on the empty mark.
+void FillRowFromTable(int32_t r, const uint8_t* page, uint8_t* target) {
+    const TexEdgeTableRecord& t = TexEdgeTable;
+    FillSpan(r, t.first_x[r], t.first_u[r], t.first_v[r], t.second_x[r], t.second_u[r],
+             t.second_v[r], page, target);
+}
+
+// An edge from its upper end p: the steps per row and its crossing on the row before the first
+// one drawn, so that each row adds its step first (a crossing is the edge's position one row
+// further down).
+struct EdgeWalk {
+    int32_t x, u, v;
+    int32_t dx, du, dv;
+};
+
+struct Edge {
+    TexVertex p, q;  // upper and lower end
+    int32_t dy;
+};
+
+inline Edge Orient(TexVertex p, TexVertex q) {
+    if (q.y < p.y) std::swap(p, q);
+    return {p, q, q.y - p.y};
+}
+
+// The edge's walk from row r0 (p.y <= r0 < q.y): r0 - p.y steps taken, modulo 2^32.
+inline EdgeWalk WalkFrom(const Edge& e, int32_t r0) {
+    const int32_t dx = FixedStep(e.q.x - e.p.x, e.dy);
+    const int32_t du = FixedStep(e.q.u - e.p.u, e.dy);
+    const int32_t dv = FixedStep(e.q.v - e.p.v, e.dy);
+    const int32_t k = r0 - e.p.y;
+    return {WrapAdd(ToFixed(e.p.x), WrapMul(dx, k)),
+            WrapAdd(ToFixed(e.p.u), WrapMul(du, k)),
+            WrapAdd(ToFixed(e.p.v), WrapMul(dv, k)),
+            dx,
+            du,
+            dv};
+}
+
+// Rows r0..r1, each crossed by edges a and b, a being the earlier of the two in walking order
+// and so the one whose crossing the table takes as the first.
+void FillSegment(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, const uint8_t* page,
+                 uint8_t* target) {
     TexEdgeTableRecord& t = TexEdgeTable;
-    for (int32_t r = first_row; r <= last_row; ++r) {
-        // The span runs from the smaller end to the larger, with the first crossing's (u, v) at
-        // the start when its x is the smaller.
-        int32_t xs = Asr16(t.first_x[r]), xe = Asr16(t.second_x[r]);
-        int32_t us = t.first_u[r], vs = t.first_v[r];
-        int32_t ue = t.second_u[r], ve = t.second_v[r];
-        const bool second_left = !(xs < xe);
-        ExchangeIf(second_left, xs, xe);
-        ExchangeIf(second_left, us, ue);
-        ExchangeIf(second_left, vs, ve);
-        // The row keeps its whole-pixel right end. A row without crossings (a triangle's bottom
-        // row) thus reads a stale end below one pixel next time, and draws nothing.
-        t.second_x[r] = xe;
-        if (xs >= 320 || xe < 0) continue;
-        int32_t n = xe - xs;
-        if (n == 0) continue;
-        // The differences are floored to whole texels before the division.
-        const int32_t du = FixedStep(Asr16(WrapSub(ue, us)), n);
-        const int32_t dv = FixedStep(Asr16(WrapSub(ve, vs)), n);
-        if (xs + n >= 320) n = 320 - xs;
-        if (xs < 0) {
-            const int32_t k = -xs;
-            us = WrapAdd(us, WrapMul(du, k));
-            vs = WrapAdd(vs, WrapMul(dv, k));
-            n -= k;
-            xs = 0;
-            if (n == 0) continue;
+    for (int32_t r = r0; r <= r1; ++r) {
+        a.x = WrapAdd(a.x, a.dx);
+        a.u = WrapAdd(a.u, a.du);
+        a.v = WrapAdd(a.v, a.dv);
+        b.x = WrapAdd(b.x, b.dx);
+        b.u = WrapAdd(b.u, b.du);
+        b.v = WrapAdd(b.v, b.dv);
+        if (a.x == kTexRowEmpty) [[unlikely]] {
+            // The first crossing left the row looking empty, so the second was taken as the
+            // first in its place, and the row's second crossing is whatever it held before.
+            t.first_x[r] = b.x;
+            t.first_u[r] = b.u;
+            t.first_v[r] = b.v;
+            ++TexStaleRowsDrawn;
+            FillRowFromTable(r, page, target);
+            continue;
         }
-        MapSpan(target + RowOffsets[r] + xs, n, PackUV(us, vs), PackUV(du, dv), page);
+        t.first_x[r] = a.x;
+        t.first_u[r] = a.u;
+        t.first_v[r] = a.v;
+        t.second_u[r] = b.u;
+        t.second_v[r] = b.v;
+        FillSpan(r, a.x, a.u, a.v, b.x, b.u, b.v, page, target);
     }
 }
 
@@ -165,6 +188,7 @@ const uint32_t RowOffsets[200] = {
 QuadCorner QuadCorners[4];
 TexOrigin QuadTexOrigin;
 TexEdgeTableRecord TexEdgeTable;
+uint32_t TexStaleRowsDrawn;
 
 void DrawTexturedTriangle(const TexVertex& a, const TexVertex& b, const TexVertex& c,
                           const uint8_t* page, uint8_t* target) {
@@ -172,18 +196,38 @@ void DrawTexturedTriangle(const TexVertex& a, const TexVertex& b, const TexVerte
     if (!(top < b.y)) top = b.y;
     if (!(top < c.y)) top = c.y;
     if (top >= TexClipBottom) return;
-    first_row = top > TexClipTop ? top : TexClipTop;
+    const int32_t first = top > TexClipTop ? top : TexClipTop;
     int32_t bottom = a.y;
     if (!(bottom > b.y)) bottom = b.y;
     if (!(bottom > c.y)) bottom = c.y;
     if (bottom < TexClipTop) return;
-    last_row = bottom < TexClipBottom ? bottom : TexClipBottom;
+    const int32_t last = bottom < TexClipBottom ? bottom : TexClipBottom;
 
-    for (int32_t r = first_row; r <= last_row; ++r) TexEdgeTable.first_x[r] = kTexRowEmpty;
-    WalkEdge<true>(a, b);
-    WalkEdge<false>(b, c);
-    WalkEdge<false>(c, a);
-    FillRows(page, target);
+    // The edges (a, b), (b, c) and (c, a) fill the rows p.y .. q.y - 1 between their ends, so
+    // each row from top to bottom - 1 is crossed by exactly two of them: the rows above the
+    // middle corner by the edges that meet at the top corner, the rest by the edges that meet at
+    // the bottom one. Rows are filled one by one, each straight from its two crossings.
+    const Edge edges[3] = {Orient(a, b), Orient(b, c), Orient(c, a)};
+    const int32_t middle = std::max(std::min(a.y, b.y), std::min(std::max(a.y, b.y), c.y));
+    const int32_t crossed_end = (bottom - 1 < last ? bottom - 1 : last) + 1;
+    const int32_t bounds[3] = {first, std::clamp(middle, first, crossed_end), crossed_end};
+    for (int part = 0; part < 2; ++part) {
+        const int32_t r0 = bounds[part];
+        const int32_t r1 = (part == 0 ? bounds[1] : bounds[2]) - 1;
+        if (r0 > r1) continue;
+        int found = 0;
+        const Edge* pair[2] = {};
+        for (const Edge& e : edges) {
+            if (e.dy > 0 && e.p.y <= r0 && e.q.y > r1 && found < 2) pair[found++] = &e;
+        }
+        if (found < 2) continue;
+        FillSegment(r0, r1, WalkFrom(*pair[0], r0), WalkFrom(*pair[1], r0), page, target);
+    }
+    // The bottom row has no crossings: marked empty, it is drawn from the table's stale end.
+    if (bottom <= last) {
+        TexEdgeTable.first_x[bottom] = kTexRowEmpty;
+        FillRowFromTable(bottom, page, target);
+    }
 }
 
 void DrawTexturedQuad(const uint8_t* page, uint8_t* target) {

@@ -80,6 +80,11 @@ struct TexEdgeTableRecord {
 };
 extern TexEdgeTableRecord TexEdgeTable;
 
+// Rows drawn so far whose first crossing landed exactly on the empty mark: such a row is drawn
+// with the second crossing the table held before, so its pixels depend on earlier drawings. A
+// caller that compares this count before and after a drawing knows whether that happened.
+extern uint32_t TexStaleRowsDrawn;
+
 // A triangle corner: screen x, y and texel u, v, all whole numbers.
 struct TexVertex {
     int32_t x;

@@ -21,6 +21,7 @@ void RestoreToolkitState() {
     std::memset(QuadCorners, 0, sizeof QuadCorners);
     QuadTexOrigin = {};
     std::memset(&TexEdgeTable, 0, sizeof TexEdgeTable);
+    TexStaleRowsDrawn = 0;
     CaptionColour = 0;
     std::memset(CaptionJitter, 0, sizeof CaptionJitter);
     SortList = {};

@@ -247,6 +247,43 @@ TEST(DrawTexturedQuad, MatchesTheRulesOnRandomQuads) {
     QuadTexOrigin = {0, 0};
 }
 
+// A crossing that lands exactly on the empty mark (16000 in 16.16) leaves its row looking empty,
+// so the other edge's crossing is stored over it and the row's second crossing is whatever the
+// table held: the row is drawn from that stale crossing, and counted. The edge from (0, 0) to
+// (125, 512) steps by exactly 16000; its crossing on row 0 is the first of that row, once on the
+// first edge walked and once on the second.
+TEST(DrawTexturedTriangle, ACrossingOnTheEmptyMarkDrawsFromTheStaleCrossing) {
+    struct Case {
+        TexVertex a, b, c;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, {125, 512, 90, 200}, {300, 5, 255, 10}},
+        {{200, -3, 255, 10}, {0, 0, 0, 0}, {125, 512, 90, 200}},
+    };
+    std::mt19937 rng(3);
+    std::vector<uint8_t> page(65536);
+    for (uint8_t& b : page) b = static_cast<uint8_t>(rng());
+    for (const Case& c : cases) {
+        Frame a, b;
+        // A quad over the same rows first leaves crossings of its own in the table.
+        const int corners[8] = {-40, -10, 280, 2, -30, 30, 250, 40};
+        SetQuad(corners, 200, 150);
+        RefTable t = CopyTable();
+        DrawTexturedQuad(page.data(), a.image());
+        RefTriangle(t, {-40, -10, 0, 0}, {280, 2, 199, 0}, {-30, 30, 0, 149}, page.data(),
+                    b.image());
+        RefTriangle(t, {280, 2, 199, 0}, {-30, 30, 0, 149}, {250, 40, 199, 149}, page.data(),
+                    b.image());
+        const uint32_t stale_before = TexStaleRowsDrawn;
+        DrawTexturedTriangle(c.a, c.b, c.c, page.data(), a.image());
+        RefTriangle(t, c.a, c.b, c.c, page.data(), b.image());
+        EXPECT_EQ(TexStaleRowsDrawn, stale_before + 1);
+        EXPECT_EQ(a.block, b.block);
+        const RefTable after = CopyTable();
+        EXPECT_EQ(0, std::memcmp(&after, &t, sizeof t));
+    }
+}
+
 }  // namespace
 
 // The per-row and per-pixel steps take a multiply by a reciprocal in place of the division; it
