@@ -81,21 +81,3 @@ const int32_t CosineTable[360] = {
 };
 
 RotationAngleSet RotationAngles;
-
-void RotatePointXYZ(RotationPoint& point) {
-    const int32_t sx = SineOf(RotationAngles.x), cx = CosineOf(RotationAngles.x);
-    const int32_t sy = SineOf(RotationAngles.y), cy = CosineOf(RotationAngles.y);
-    const int32_t sz = SineOf(RotationAngles.z), cz = CosineOf(RotationAngles.z);
-    const int32_t x = point.x, y = point.y, z = point.z;
-    // Each stage keeps only the low 16 bits of its shifted result, and the shift rounds toward
-    // minus infinity, so (-1, 0, 0) turned by 45 degrees about Z becomes (-1, -1, 0).
-    const int32_t y1 = Asr16Low(WrapSub(WrapMul(y, cx), WrapMul(z, sx)));
-    const int32_t z1 = Asr16Low(WrapAdd(WrapMul(y, sx), WrapMul(z, cx)));
-    const int32_t x2 = Asr16Low(WrapAdd(WrapMul(x, cy), WrapMul(z1, sy)));
-    const int32_t z2 = Asr16Low(WrapSub(WrapMul(z1, cy), WrapMul(x, sy)));
-    const int32_t x3 = Asr16Low(WrapSub(WrapMul(x2, cz), WrapMul(y1, sz)));
-    const int32_t y3 = Asr16Low(WrapAdd(WrapMul(x2, sz), WrapMul(y1, cz)));
-    point.x = static_cast<int16_t>(x3);
-    point.y = static_cast<int16_t>(y3);
-    point.z = static_cast<int16_t>(z2);
-}

@@ -35,9 +35,6 @@ struct RotationPoint {
     int16_t z;
 };
 
-// Rotates about X, then Y, then Z by RotationAngles; every stage truncates toward minus infinity.
-void RotatePointXYZ(RotationPoint& point);
-
 // Sums, differences and products modulo 2^32, as the 32-bit registers computed them.
 inline int32_t WrapAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -73,4 +70,35 @@ inline int32_t Nearest(int32_t f) {
 // (-2^31 / -1) wraps to -2^31, as the old divide would have faulted instead; callers never ask it.
 inline int32_t DivTrunc(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<int64_t>(a) / static_cast<int64_t>(b));
+}
+
+// The sines and cosines of one set of rotation angles, looked up once for many points.
+struct RotationCoefficients {
+    int32_t sx, cx, sy, cy, sz, cz;
+};
+
+inline RotationCoefficients CoefficientsOf(const RotationAngleSet& angles) {
+    return {SineOf(angles.x),   CosineOf(angles.x), SineOf(angles.y),
+            CosineOf(angles.y), SineOf(angles.z),   CosineOf(angles.z)};
+}
+
+// Rotates about X, then Y, then Z. Each stage keeps only the low 16 bits of its shifted result,
+// and the shift rounds toward minus infinity, so (-1, 0, 0) turned by 45 degrees about Z becomes
+// (-1, -1, 0).
+inline void RotatePointBy(const RotationCoefficients& k, RotationPoint& point) {
+    const int32_t x = point.x, y = point.y, z = point.z;
+    const int32_t y1 = Asr16Low(WrapSub(WrapMul(y, k.cx), WrapMul(z, k.sx)));
+    const int32_t z1 = Asr16Low(WrapAdd(WrapMul(y, k.sx), WrapMul(z, k.cx)));
+    const int32_t x2 = Asr16Low(WrapAdd(WrapMul(x, k.cy), WrapMul(z1, k.sy)));
+    const int32_t z2 = Asr16Low(WrapSub(WrapMul(z1, k.cy), WrapMul(x, k.sy)));
+    const int32_t x3 = Asr16Low(WrapSub(WrapMul(x2, k.cz), WrapMul(y1, k.sz)));
+    const int32_t y3 = Asr16Low(WrapAdd(WrapMul(x2, k.sz), WrapMul(y1, k.cz)));
+    point.x = static_cast<int16_t>(x3);
+    point.y = static_cast<int16_t>(y3);
+    point.z = static_cast<int16_t>(z2);
+}
+
+// Rotates about X, then Y, then Z by RotationAngles.
+inline void RotatePointXYZ(RotationPoint& point) {
+    RotatePointBy(CoefficientsOf(RotationAngles), point);
 }

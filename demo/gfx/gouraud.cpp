@@ -4,12 +4,19 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gfx/fixed.h"
 #include "gfx/quad.h"
 
 GouraudVertex GouraudVertices[3];
 
 namespace {
+
+// Below the last row, sixteen bytes from any column of a row stay inside the image.
+constexpr int32_t kLastRow = 199;
 
 // Exchanges whole corners when `a` is not strictly above `b`, so corners on one row swap too:
 // that decides which of them counts as the middle corner.
@@ -54,11 +61,78 @@ inline void Store8(uint8_t* out, uint64_t bytes) {
     std::memcpy(out, &bytes, 8);
 }
 
+#if defined(__SSE2__)
+// Sixteen pixels of a span that starts at c, as WriteRamp defines them: bytes 16..23 of c + i dc.
+inline __m128i Ramp16(uint32_t c, uint32_t dc) {
+    const __m128i step = _mm_set1_epi32(static_cast<int32_t>(4 * dc));
+    const __m128i v0 =
+        _mm_setr_epi32(static_cast<int32_t>(c), static_cast<int32_t>(c + dc),
+                       static_cast<int32_t>(c + 2 * dc), static_cast<int32_t>(c + 3 * dc));
+    const __m128i v1 = _mm_add_epi32(v0, step), v2 = _mm_add_epi32(v1, step);
+    const __m128i v3 = _mm_add_epi32(v2, step);
+    const __m128i low = _mm_set1_epi32(0xFF);
+    auto byte = [&](__m128i v) { return _mm_and_si128(_mm_srli_epi32(v, 16), low); };
+    return _mm_packus_epi16(_mm_packs_epi32(byte(v0), byte(v1)),
+                            _mm_packs_epi32(byte(v2), byte(v3)));
+}
+
+// The first len (1..16) bytes of a 16-byte block: mask bytes of 0xFF, from kFirstBytes + 16 - len.
+alignas(16) constexpr uint8_t kFirstBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Stores the first len (1..16) bytes of `bytes` at out and keeps the 16 - len bytes after them.
+inline void StoreFirst(uint8_t* out, int32_t len, __m128i bytes) {
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - len));
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i merged = _mm_or_si128(_mm_and_si128(mask, bytes), _mm_andnot_si128(mask, old));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), merged);
+}
+
+inline void Store16(uint8_t* out, __m128i bytes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+}
+
+// A span in blocks of sixteen, the last one overlapping the one before; a span of at most
+// sixteen is one block that keeps the bytes after it, so no span's length picks a branch. `wide`
+// says that sixteen bytes from the span's start stay inside the image.
+[[gnu::always_inline]] inline bool WriteRamp16(uint8_t* out, int32_t len, uint32_t c, uint32_t dc,
+                                               bool wide) {
+    if (len <= 16) {
+        if (!wide) return false;
+        StoreFirst(out, len, Ramp16(c, dc));
+        return true;
+    }
+    const uint32_t last = c + static_cast<uint32_t>(len - 16) * dc;
+    for (int32_t i = 0; i < len - 16; i += 16, c += 16 * dc) Store16(out + i, Ramp16(c, dc));
+    Store16(out + len - 16, Ramp16(last, dc));
+    return true;
+}
+
+// WriteRun in the same blocks.
+[[gnu::always_inline]] inline bool WriteRun16(uint8_t* out, int32_t len, uint8_t value, bool wide) {
+    const __m128i bytes = _mm_set1_epi8(static_cast<char>(value));
+    if (len <= 16) {
+        if (!wide) return false;
+        StoreFirst(out, len, bytes);
+        return true;
+    }
+    for (int32_t i = 0; i < len - 16; i += 16) Store16(out + i, bytes);
+    Store16(out + len - 16, bytes);
+    return true;
+}
+#endif
+
 // len >= 1 pixels from out rightwards, pixel i taking bits 16..23 of c + i dc (modulo 2^32). The
 // pixels are written in blocks of 2, 4 or 8 of which the last may overlap the one before, so that
 // a span costs no loop of its own length; every block is made from its own first position, so an
 // overlap writes the same bytes again.
-[[gnu::always_inline]] inline void WriteRamp(uint8_t* out, int32_t len, uint32_t c, uint32_t dc) {
+[[gnu::always_inline]] inline void WriteRamp(uint8_t* out, int32_t len, uint32_t c, uint32_t dc,
+                                             bool wide) {
+#if defined(__SSE2__)
+    if (WriteRamp16(out, len, c, dc, wide)) return;
+#else
+    (void)wide;
+#endif
     if constexpr (std::endian::native != std::endian::little) {
         for (int32_t i = 0; i < len; ++i, c += dc) out[i] = static_cast<uint8_t>(c >> 16);
         return;
@@ -82,7 +156,12 @@ inline void Store8(uint8_t* out, uint64_t bytes) {
 }
 
 // len >= 1 pixels from out rightwards, all `value`, in the same overlapping blocks.
-[[gnu::always_inline]] inline void WriteRun(uint8_t* out, int32_t len, uint8_t value) {
+[[gnu::always_inline]] inline void WriteRun(uint8_t* out, int32_t len, uint8_t value, bool wide) {
+#if defined(__SSE2__)
+    if (WriteRun16(out, len, value, wide)) return;
+#else
+    (void)wide;
+#endif
     const uint64_t bytes = uint64_t{value} * 0x0101010101010101u;
     if (len > 16) {
         for (int32_t i = 0; i < len - 8; i += 8) Store8(out + i, bytes);
@@ -103,8 +182,8 @@ inline void Store8(uint8_t* out, uint64_t bytes) {
 // One span of a row that lies within the image (line is the row's first byte): both ends drawn,
 // columns outside 0..319 clipped. Ends that meet make the single pixel x1 in c1: the pair is then
 // exchanged like any other and the span of no steps draws c1 at x1 (FixedStep over 0 pixels is 0).
-[[gnu::always_inline]] inline void FillSpan(uint8_t* line, int32_t x1, int32_t x2, int32_t c1,
-                                            int32_t c2) {
+[[gnu::always_inline]] inline void FillSpan(uint8_t* line, bool wide, int32_t x1, int32_t x2,
+                                            int32_t c1, int32_t c2) {
     // The right end and the left end, chosen by selection: which edge lies left changes between
     // triangles, too often for a branch to guess.
     const bool exchange = !(x2 < x1);
@@ -121,18 +200,18 @@ inline void Store8(uint8_t* out, uint64_t bytes) {
         x = 0;
     }
     const int32_t end = right < 319 ? right : 319;
-    WriteRamp(line + x, end - x + 1, static_cast<uint32_t>(c), static_cast<uint32_t>(dc));
+    WriteRamp(line + x, end - x + 1, static_cast<uint32_t>(c), static_cast<uint32_t>(dc), wide);
 }
 
 // FillSpan when both ends carry the same value: every pixel takes it.
-[[gnu::always_inline]] inline void FillFlatSpan(uint8_t* line, int32_t x1, int32_t x2,
+[[gnu::always_inline]] inline void FillFlatSpan(uint8_t* line, bool wide, int32_t x1, int32_t x2,
                                                 uint8_t value) {
     int32_t right = x1, left = x2;
     ExchangeIf(!(x2 < x1), right, left);
     if (right < 0 || left > 319) return;
     const int32_t x = left < 0 ? 0 : left;
     const int32_t end = right < 319 ? right : 319;
-    WriteRun(line + x, end - x + 1, value);
+    WriteRun(line + x, end - x + 1, value, wide);
 }
 
 // The rows of a triangle whose three corners carry one value: the values step by 0 and every
@@ -153,7 +232,7 @@ void FillFlatTriangle(uint8_t* target, int32_t y0, int32_t y1, int32_t y2, int32
     const int32_t upper_end = y1 < 200 ? y1 : 200;
     uint8_t* line = target + (y < upper_end ? RowOffsets[y] : 0);
     for (; y < upper_end; ++y, line += 320) {
-        FillFlatSpan(line, Nearest(xS), Nearest(xL), value);
+        FillFlatSpan(line, y < kLastRow, Nearest(xS), Nearest(xL), value);
         xS = WrapAdd(xS, dxA);
         xL = WrapAdd(xL, dxL);
     }
@@ -168,7 +247,7 @@ void FillFlatTriangle(uint8_t* target, int32_t y0, int32_t y1, int32_t y2, int32
     const int32_t lower_end = y2 < 199 ? y2 : 199;
     line = target + (y <= lower_end ? RowOffsets[y] : 0);
     for (; y <= lower_end; ++y, line += 320) {
-        FillFlatSpan(line, Nearest(xS), Nearest(xL), value);
+        FillFlatSpan(line, y < kLastRow, Nearest(xS), Nearest(xL), value);
         xS = WrapAdd(xS, dxB);
         xL = WrapAdd(xL, dxL);
     }
@@ -177,7 +256,7 @@ void FillFlatTriangle(uint8_t* target, int32_t y0, int32_t y1, int32_t y2, int32
 }  // namespace
 
 void DrawGouraudSpan(uint8_t* target, int32_t row, int32_t x1, int32_t x2, int32_t c1, int32_t c2) {
-    FillSpan(target + RowOffsets[row], x1, x2, c1, c2);
+    FillSpan(target + RowOffsets[row], row < kLastRow, x1, x2, c1, c2);
 }
 
 void DrawGouraudTriangle(uint8_t* target) {
@@ -194,7 +273,7 @@ void DrawGouraudTriangle(uint8_t* target) {
         OrderByColumn(v[0], v[1]);
         OrderByColumn(v[0], v[2]);
         OrderByColumn(v[1], v[2]);
-        FillSpan(target + RowOffsets[y0], v[2].x, v[0].x, v[2].value, v[0].value);
+        FillSpan(target + RowOffsets[y0], y0 < kLastRow, v[2].x, v[0].x, v[2].value, v[0].value);
         return;
     }
 
@@ -225,7 +304,7 @@ void DrawGouraudTriangle(uint8_t* target) {
     const int32_t upper_end = y1 < 200 ? y1 : 200;
     uint8_t* line = target + (y < upper_end ? RowOffsets[y] : 0);
     for (; y < upper_end; ++y, line += 320) {
-        FillSpan(line, Nearest(xS), Nearest(xL), Nearest(cS), Nearest(cL));
+        FillSpan(line, y < kLastRow, Nearest(xS), Nearest(xL), Nearest(cS), Nearest(cL));
         xS = WrapAdd(xS, dxA);
         xL = WrapAdd(xL, dxL);
         cS = WrapAdd(cS, dcA);
@@ -247,7 +326,7 @@ void DrawGouraudTriangle(uint8_t* target) {
     const int32_t lower_end = y2 < 199 ? y2 : 199;
     line = target + (y <= lower_end ? RowOffsets[y] : 0);
     for (; y <= lower_end; ++y, line += 320) {
-        FillSpan(line, Nearest(xS), Nearest(xL), Nearest(cS), Nearest(cL));
+        FillSpan(line, y < kLastRow, Nearest(xS), Nearest(xL), Nearest(cS), Nearest(cL));
         xS = WrapAdd(xS, dxB);
         xL = WrapAdd(xL, dxL);
         cS = WrapAdd(cS, dcB);
