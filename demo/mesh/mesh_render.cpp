@@ -5,6 +5,7 @@
 #include "gfx/picture.h"
 #include "gfx/quad.h"
 #include "gfx/sort.h"
+#include "mesh/kept_frame.h"
 #include "mesh/mesh.h"
 #include "runtime/video.h"
 
@@ -33,22 +34,15 @@ void TranslateAndRotate(const MeshRendererState& m) {
     RotationAngles.x = static_cast<uint16_t>(m.pose[3]);
     RotationAngles.y = static_cast<uint16_t>(m.pose[4]);
     RotationAngles.z = static_cast<uint16_t>(m.pose[5]);
+    const RotationCoefficients k = CoefficientsOf(RotationAngles);
     for (uint32_t i = 0; i < m.vertex_count; ++i) {
         const MeshVertex& v = m.vertices[i];
-        MeshVertex& w = m.view[i];
-        w.x = WrapAdd(v.x, tx);
-        w.y = WrapAdd(v.y, ty);
-        w.z = WrapAdd(v.z, tz);
-    }
-    // Only the low 16 bits of each coordinate take part in the rotation.
-    for (uint32_t i = 0; i < m.vertex_count; ++i) {
-        MeshVertex& w = m.view[i];
-        RotationPoint p{static_cast<int16_t>(w.x), static_cast<int16_t>(w.y),
-                        static_cast<int16_t>(w.z)};
-        RotatePointXYZ(p);
-        w.x = p.x;
-        w.y = p.y;
-        w.z = p.z;
+        // Only the low 16 bits of each translated coordinate take part in the rotation.
+        RotationPoint p{static_cast<int16_t>(WrapAdd(v.x, tx)),
+                        static_cast<int16_t>(WrapAdd(v.y, ty)),
+                        static_cast<int16_t>(WrapAdd(v.z, tz))};
+        RotatePointBy(k, p);
+        m.view[i] = {p.x, p.y, p.z};
     }
 }
 
@@ -136,7 +130,7 @@ void Paint(const MeshRendererState& m) {
 }
 
 // The depth-shade table moves colour c down its ramp of 32 by s places, or to 0 once it would
-// pass the ramp's first entry. That rule can run on eight pixels at a time in a 64-bit word.
+// pass the ramp's first entry. That rule runs on sixteen pixels at a time.
 constexpr uint8_t RampShade(uint32_t s, uint32_t c) {
     return static_cast<uint8_t>((c & 31) >= s ? c - s : 0);
 }
@@ -150,16 +144,11 @@ bool TableIsRampShade() {
     return true;
 }
 
-// RampShade on each byte of eight colours and eight shades 0..63. Each byte works with its top
-// bit set first, so that no subtraction borrows from its neighbour: (k | 0x80) - s keeps its top
-// bit exactly when k >= s, and ((c | 0x80) - s) ^ (~c & 0x80) is c - s modulo 256.
-inline uint64_t RampShade8(uint64_t colours, uint64_t shades) {
-    constexpr uint64_t kTop = 0x8080808080808080u;
-    constexpr uint64_t kRamp = 0x1F1F1F1F1F1F1F1Fu;
-    const uint64_t keep = (((colours & kRamp) | kTop) - shades) & kTop;
-    const uint64_t mask = keep | (keep - (keep >> 7));  // 0xFF where the colour stays on its ramp
-    const uint64_t moved = ((colours | kTop) - shades) ^ (~colours & kTop);
-    return moved & mask;
+// RampShade on sixteen colours and their sixteen shades 0..63 at once.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+inline Bytes16 RampShade16(Bytes16 colours, Bytes16 shades) {
+    const Bytes16 keep = reinterpret_cast<Bytes16>((colours & 31) >= shades);
+    return (colours - shades) & keep;
 }
 
 void ApplyShade() {
@@ -172,21 +161,24 @@ void ApplyShade() {
         }
         return;
     }
-    static_assert(kShadeFrameBytes % 8 == 0);
-    for (uint32_t i = 0; i < kShadeFrameBytes; i += 8) {
-        uint64_t colours, shades;
-        std::memcpy(&colours, back + i, 8);
-        std::memcpy(&shades, shade + i, 8);
-        colours = RampShade8(colours, shades);
-        std::memcpy(back + i, &colours, 8);
+    static_assert(kShadeFrameBytes % 16 == 0);
+    for (uint32_t i = 0; i < kShadeFrameBytes; i += 16) {
+        Bytes16 colours, shades;
+        std::memcpy(&colours, back + i, 16);
+        std::memcpy(&shades, shade + i, 16);
+        colours = RampShade16(colours, shades);
+        std::memcpy(back + i, &colours, 16);
     }
 }
 
 }  // namespace
 
 // Every frame, in this order: copy the faces, translate, rotate, project, key and sort, face
-// visibility, paint texture and shade far to near, then darken the picture by the shade frame.
+// visibility, paint texture and shade far to near, then darken the picture by the shade frame. A
+// render that would repeat the last one exactly hands back the frame that one kept.
 void RenderMesh() {
+    if (RepeatKeptFrame()) return;
+    const KeptFrameCandidate candidate = BeginKeptFrame();
     const MeshRendererState& m = MeshRenderer;
     std::memcpy(m.work_faces, m.faces, m.face_count * sizeof(MeshFace));
     TranslateAndRotate(m);
@@ -195,4 +187,5 @@ void RenderMesh() {
     BuildVisibility(m);
     Paint(m);
     ApplyShade();
+    EndKeptFrame(candidate);
 }

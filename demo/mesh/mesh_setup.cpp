@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "gfx/picture.h"
+#include "mesh/kept_frame.h"
 #include "mesh/mesh.h"
 #include "runtime/arena.h"
 #include "runtime/volume.h"
@@ -158,6 +159,7 @@ void InitMeshRenderer(uint32_t vertexCapacity, uint32_t faceCapacity) {
     CloseVolume();
 
     ShadeFrame = ArenaAlloc(kShadeFrameBytes);
+    ForgetKeptFrame();
 }
 
 void SetMeshModel(const MeshVertex* vertices, const MeshFace* faces, uint32_t vertexCount,
@@ -175,4 +177,5 @@ void UseBuiltInModel() {
 void RestoreMeshRendererState() {
     MeshRenderer = {};
     ShadeFrame = nullptr;
+    ForgetKeptFrame();
 }
