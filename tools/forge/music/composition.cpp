@@ -285,14 +285,14 @@ const Section kSections[] = {
     // chord (the letters are heard alone); two flashes; the first groove brings in the theme's
     // opening, the choir carries it over the drums' rest, and a roll ends the scene.
     {.clock = -25, .harmony = &kIntro, .flags = kFadeIn, .bass = &kBassWhole, .bass_volume = 22, .pads = 26},
-    {.clock = 100, .harmony = &kIntro, .flags = kContinue, .bass = &kBassWhole, .bass_volume = 22, .pads = 20, .arp = 14},
-    {.clock = 400, .harmony = &kIntro, .flags = kContinue, .hat = kHatSparse, .drums = 24, .bass = &kBassWhole, .bass_volume = 12, .pads = 6},
+    {.clock = 100, .harmony = &kIntro, .flags = kContinue, .bass = &kBassWhole, .bass_volume = 18, .pads = 16, .arp = 14},
+    {.clock = 400, .harmony = &kIntro, .flags = kContinue, .hat = kHatSparse, .drums = 20, .bass = &kBassWhole, .bass_volume = 6, .pads = 5},
     {.clock = 700, .harmony = &kIntro, .flags = kContinue, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatOff, .drums = 52, .bass = &kBassHalf, .bass_volume = 34, .pads = 22, .arp = 20},
     {.clock = 800, .harmony = &kGroove, .kick = kKickBroken, .snare = kSnareBack, .hat = kHatSixteen, .drums = 54, .bass = &kBassDrive, .bass_volume = 38, .arp = 18, .lead = kLeadThemeOpening, .lead_volume = 42},
     {.clock = 1100, .harmony = &kGroove, .flags = kChoir | kContinue, .bass = &kBassWhole, .bass_volume = 30, .pads = 26, .lead = kLeadThemeOpening, .lead_volume = 42},
     {.clock = 1200, .harmony = &kGroove, .flags = kFill | kContinue, .kick = kKickDrive, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 56, .bass = &kBassRoll, .bass_volume = 38, .pads = 20, .arp = 20},
     // Scene 2: the question, word by word (the words are bells below), over the choir.
-    {.clock = 1300, .harmony = &kFarewell, .flags = kChoir, .bass = &kBassWhole, .bass_volume = 24, .pads = 24},
+    {.clock = 1300, .harmony = &kFarewell, .flags = kChoir, .bass = &kBassWhole, .bass_volume = 18, .pads = 18},
     // Scene 3: the first flight and its melody, four bars that come home; then the chord is
     // held while the picture fades, and a riser leads into the white.
     {.clock = 1518, .harmony = &kFlightShort, .flags = kEcho, .kick = kKickBroken, .snare = kSnareBack, .hat = kHatSixteen, .drums = 56, .bass = &kBassDrive, .bass_volume = 38, .pads = 18, .lead = kLeadFlightShort, .lead_volume = 44},
@@ -304,18 +304,18 @@ const Section kSections[] = {
     {.clock = 2550, .harmony = &kDrugs, .flags = kHighArp, .kick = kKickFour, .snare = kSnareBackGhost, .hat = kHatOpen, .drums = 60, .bass = &kBassDrive, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kRiffDrugs, .lead_volume = 38},
     {.clock = 2810, .harmony = &kAlcohol, .flags = kHighArp | kFill, .kick = kKickDrive, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 60, .bass = &kBassRoll, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kRiffAlcohol, .lead_volume = 40},
     // Scene 5: the collage that fades by itself and its question, softly, on the flute.
-    {.clock = 3075, .harmony = &kQuestion, .flags = kChoir | kEcho, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatEight, .drums = 44, .bass = &kBassHalf, .bass_volume = 32, .pads = 22, .lead = kLeadQuestion, .lead_volume = 48, .lead_instrument = kInsFlute, .lead_bar = 1},
+    {.clock = 3075, .harmony = &kQuestion, .flags = kChoir | kEcho, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatEight, .drums = 38, .bass = &kBassHalf, .bass_volume = 28, .pads = 18, .lead = kLeadQuestion, .lead_volume = 46, .lead_instrument = kInsFlute, .lead_bar = 1},
     // Scene 6: the swarm: a bar of groove, then the whole theme over it; black at the end.
     {.clock = 3585, .harmony = &kGroove, .flags = kEcho, .kick = kKickBroken, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 58, .bass = &kBassDrive, .bass_volume = 40, .pads = 18, .lead = kLeadTheme, .lead_volume = 44, .lead_bar = 1},
     {.clock = 4500, .harmony = &kGroove, .flags = kFadeOut | kChoir | kContinue, .bass = &kBassWhole, .bass_volume = 28, .pads = 24},
     // Scene 7: the long flight: a build with no melody, the flight's theme, the theme high
     // with the arpeggio, a break where the wind and a roll rise, then the climax: the square
     // comes in with chord stabs, a new line soars over four-on-the-floor and comes home.
-    {.clock = 4600, .harmony = &kFlight, .kick = kKickHalf, .hat = kHatEight, .drums = 52, .bass = &kBassPulse, .bass_volume = 36, .pads = 16, .arp = 18},
+    {.clock = 4600, .harmony = &kFlight, .kick = kKickHalf, .hat = kHatEight, .drums = 46, .bass = &kBassPulse, .bass_volume = 32, .pads = 12, .arp = 16},
     {.clock = 4984, .harmony = &kFlight, .flags = kEcho | kContinue, .kick = kKickBroken, .snare = kSnareBack, .hat = kHatSixteen, .drums = 58, .bass = &kBassDrive, .bass_volume = 40, .pads = 20, .lead = kLeadFlight, .lead_volume = 44},
     {.clock = 5752, .harmony = &kFlight, .flags = kContinue, .kick = kKickBroken, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 60, .bass = &kBassDrive, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kLeadFlightHigh, .lead_volume = 42},
     {.clock = 6520, .harmony = &kFlight, .flags = kChoir | kContinue | kBuild, .hat = kHatSparse, .drums = 56, .bass = &kBassWhole, .bass_volume = 30, .pads = 22, .arp = 20},
-    {.clock = 6904, .harmony = &kClimax, .flags = kChoir | kHighArp | kFill, .kick = kKickFour, .snare = kSnareBackGhost, .hat = kHatOpen, .drums = 64, .bass = &kBassRoll, .bass_volume = 48, .pads = 30, .arp = 26, .lead = kLeadClimax, .lead_volume = 50, .stabs = 34},
+    {.clock = 6904, .harmony = &kClimax, .flags = kChoir | kHighArp | kFill, .kick = kKickFour, .snare = kSnareBackGhost, .hat = kHatOpen, .drums = 58, .bass = &kBassRoll, .bass_volume = 44, .pads = 30, .arp = 26, .lead = kLeadClimax, .lead_volume = 50, .stabs = 34},
     // Scene 8: four flashing pictures, the darkest part, its own line over the choir.
     {.clock = 7420, .harmony = &kDark, .flags = kChoir, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatEight, .drums = 52, .bass = &kBassHalf, .bass_volume = 36, .pads = 24, .lead = kLeadDark, .lead_volume = 40},
     {.clock = 7670, .harmony = &kDark, .flags = kChoir | kEcho | kContinue, .kick = kKickBroken, .snare = kSnareBack, .hat = kHatSixteen, .drums = 56, .bass = &kBassDrive, .bass_volume = 38, .pads = 24, .lead = kLeadDark, .lead_volume = 42},
@@ -325,7 +325,7 @@ const Section kSections[] = {
     {.clock = 8420, .harmony = &kClimax, .flags = kHighArp, .kick = kKickDrive, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 60, .bass = &kBassRoll, .bass_volume = 44, .pads = 22, .arp = 22, .lead = kLeadClimax, .lead_volume = 44, .stabs = 28},
     // Scene 10: mosaic messages, then the greetings: the whole theme once more, lighter, so
     // every greeting's bell rings clear above it.
-    {.clock = 8960, .harmony = &kGroove, .flags = kEcho, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatOff, .drums = 44, .bass = &kBassHalf, .bass_volume = 30, .pads = 16, .lead = kLeadTheme, .lead_volume = 34, .lead_instrument = kInsFlute, .lead_bar = 1},
+    {.clock = 8960, .harmony = &kGroove, .flags = kEcho, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatOff, .drums = 36, .bass = &kBassHalf, .bass_volume = 20, .pads = 12, .lead = kLeadTheme, .lead_volume = 30, .lead_instrument = kInsFlute, .lead_bar = 1},
     // Scene 11: the credits' line on the flute, home on D; then the last chord rings out.
     {.clock = 9930, .harmony = &kCredits, .flags = kChoir | kEcho, .bass = &kBassWhole, .bass_volume = 24, .pads = 18, .lead = kLeadCredits, .lead_volume = 46, .lead_instrument = kInsFlute},
     {.clock = 10188, .harmony = &kFarewell, .flags = kChoir | kRingOut, .bass = &kBassWhole, .bass_volume = 28, .pads = 28},
@@ -384,9 +384,9 @@ const Accent kAccents[] = {
     // Scene 9 bursts in; scene 10's messages; nine greetings every 70 units from 9300.
     {8420, kAccentImpact, 0, 44}, {8960, kAccentImpact, 0, 40},
     {9100, kAccentBell, 72, 52}, {9200, kAccentBell, 74, 52},
-    {9300, kAccentBell, 69, 60}, {9370, kAccentBell, 72, 58}, {9440, kAccentBell, 76, 58},
-    {9510, kAccentBell, 74, 58}, {9580, kAccentBell, 77, 60}, {9650, kAccentBell, 76, 58},
-    {9720, kAccentBell, 72, 58}, {9790, kAccentBell, 74, 60}, {9860, kAccentBell, 77, 62},
+    {9300, kAccentBell, 69, 64}, {9370, kAccentBell, 72, 64}, {9440, kAccentBell, 76, 64},
+    {9510, kAccentBell, 74, 64}, {9580, kAccentBell, 77, 64}, {9650, kAccentBell, 76, 64},
+    {9720, kAccentBell, 72, 64}, {9790, kAccentBell, 74, 64}, {9860, kAccentBell, 77, 64},
     // Scene 11: the credits stand, then fade with the last chord.
     {9930, kAccentImpact, 0, 44}, {10188, kAccentBell, 74, 48}, {10188, kAccentImpact, 0, 36},
 };
@@ -547,10 +547,13 @@ struct Position {
     int lead_start = 0;
     const Progression* harmony = nullptr;
     int harmony_start = 0;
+    uint8_t pad_instrument = 0;  // what the pads hold at the end of the bars so far, 0: nothing
 };
 
 // The drum levels of one bar's step, before the section's level and fades.
-constexpr int kKickLevel = 52, kSnareLevel = 50, kHatLevel = 30, kCrashLevel = 34;
+constexpr int kKickLevel = 58, kSnareLevel = 46, kHatLevel = 26, kCrashLevel = 34;
+// The bass and the lead against the rest: the table's volumes scaled by these (Q8).
+constexpr int kBassGain = 320, kLeadGain = 224;
 
 void RenderSection(Score& score, const Section& s, int32_t end_clock, const Section* next,
                    Position& position, std::array<int, 3>& pad_voices) {
@@ -571,6 +574,7 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, const Sect
     position.harmony = s.harmony;
     std::vector<MelodyStep> melody;
     if (s.lead != nullptr) melody = ParseMelody(s.lead);
+    const int lead_volume = s.lead_volume * kLeadGain / 256;
     const int length = static_cast<int>(melody.size());
     const bool riff = length > 0 && length <= kStepsPerBar;
 
@@ -584,6 +588,11 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, const Sect
             : bar_rows - (tail_ticks > 0 && tail_ticks < kBeatTicks && next_drums ? 4 : 0);
     const int fill_rows = (s.flags & kFill) ? std::min(8, drum_rows) : 0;
     const uint8_t pad_instrument = (s.flags & kChoir) ? kInsChoir : kInsPad;
+    // Pads that go on with the same sound across a cut are not struck again until the chord
+    // changes, so their swell is not heard twice.
+    const bool pads_ring_on =
+        (s.flags & kContinue) && s.pads > 0 && position.pad_instrument == pad_instrument;
+    position.pad_instrument = s.pads > 0 ? pad_instrument : 0;
     const Progression& harmony = *s.harmony;
     const int chord_rows = kStepsPerBar * harmony.bars_per_chord;
 
@@ -597,7 +606,7 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, const Sect
         const int hi = std::max(0, mi - position.harmony_start);
         const int chord_index = (hi / chord_rows) % static_cast<int>(harmony.chords.size());
         const Chord& chord = harmony.chords[chord_index];
-        const bool chord_start = i == 0 || (!in_tail && hi % chord_rows == 0);
+        const bool chord_start = (!in_tail && hi % chord_rows == 0) || (i == 0 && !pads_ring_on);
         int level = 64;
         if (s.flags & kFadeIn) level = 64 * (i + 1) / count;
         if (s.flags & kFadeOut) level = 64 * (count - i) / count;
@@ -648,7 +657,7 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, const Sect
             S3mCell& wind = row.cells[kChHook];
             const int swell = 6 + 44 * (i + 1) / count;
             if (i == 0) {
-                SetNote(wind, 48, kInsWind, swell);
+                SetNote(wind, 36, kInsWind, swell);
             } else {
                 wind.volume = static_cast<uint8_t>(swell);
             }
@@ -668,17 +677,18 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, const Sect
             S3mCell& cell = row.cells[kChBass];
             if (b >= 0) {
                 SetNote(cell, BassKey(chord.root) + BassInterval(chord.root, b), kInsBass,
-                        scaled(s.bass_volume));
+                        scaled(s.bass_volume * kBassGain / 256));
                 if (step % 4 != 0) SetEffect(cell, kCmdOffset, 0x03);
             } else if (b == kCut) {
                 cell.note = kNoteOff;
             } else if (s.flags & (kFadeIn | kFadeOut)) {
-                cell.volume = static_cast<uint8_t>(scaled(s.bass_volume));
+                cell.volume = static_cast<uint8_t>(scaled(s.bass_volume * kBassGain / 256));
             } else if (s.flags & kRingOut) {
                 SetEffect(cell, kCmdVolumeSlide, 0xF1);
             }
         } else if (s.bass != nullptr && (s.flags & (kFadeIn | kFadeOut))) {
-            row.cells[kChBass].volume = static_cast<uint8_t>(scaled(s.bass_volume));
+            row.cells[kChBass].volume =
+                static_cast<uint8_t>(scaled(s.bass_volume * kBassGain / 256));
         } else if (s.bass != nullptr && (s.flags & kRingOut)) {
             SetEffect(row.cells[kChBass], kCmdVolumeSlide, 0xF1);
         }
@@ -691,7 +701,7 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, const Sect
                 int v = scaled(s.pads);
                 if (chord_start) {
                     SetNote(cell, pad_voices[k], pad_instrument, v);
-                } else if (s.flags & (kFadeIn | kFadeOut)) {
+                } else if (i == 0 || (s.flags & (kFadeIn | kFadeOut))) {
                     cell.volume = static_cast<uint8_t>(v);
                 } else if (s.flags & kRingOut) {
                     SetEffect(cell, kCmdVolumeSlide, 0xF1);
@@ -749,7 +759,7 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, const Sect
                 if (since == 0 || i == 0) {
                     // A note starts here, or the section comes in on one already sounding.
                     if (origin.note >= 0) {
-                        SetNote(cell, origin.note, s.lead_instrument, scaled(s.lead_volume));
+                        SetNote(cell, origin.note, s.lead_instrument, scaled(lead_volume));
                         if (origin.glide && i > 0) SetEffect(cell, kCmdTonePorta, 0x30);
                     } else {
                         cell.note = kNoteOff;
@@ -761,7 +771,7 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, const Sect
                         SetEffect(cell, kCmdVibrato, 0x43);
                     }
                     if (s.flags & (kFadeIn | kFadeOut)) {
-                        cell.volume = static_cast<uint8_t>(scaled(s.lead_volume));
+                        cell.volume = static_cast<uint8_t>(scaled(lead_volume));
                     }
                 }
             } else if (i == 0 || li == length) {
@@ -773,12 +783,15 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, const Sect
                 const MelodyStep& e = at(li - 3);
                 if (e.note >= 0) {
                     SetNote(row.cells[kChArp], e.note, s.lead_instrument,
-                            scaled(s.lead_volume) * 2 / 5);
+                            scaled(lead_volume) * 2 / 5);
                 } else if (e.note == kCut) {
                     row.cells[kChArp].note = kNoteOff;
                 }
             }
         } else if (length == 0 && i == 0) {
+            row.cells[kChLead].note = kNoteOff;
+        } else if (riff && i == bar_rows) {
+            // A riff stops with the drums; a melody holds its note through the tail.
             row.cells[kChLead].note = kNoteOff;
         }
         if (i == 0 && s.arp == 0 && !((s.flags & kEcho) && length > 0)) {
@@ -857,7 +870,7 @@ S3mSong ComposeSong() {
     song.initial_speed = kRowTicks;
     song.initial_tempo = 125;
     song.global_volume = 64;
-    song.master_volume = 68;
+    song.master_volume = 70;
     song.channel_settings.fill(255);
     for (int c = 0; c < kChannelCount; ++c) {
         // Hardware channels 0..7 are the left ones, 8..15 the right.

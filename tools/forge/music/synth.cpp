@@ -277,7 +277,7 @@ SynthSample MakeHat(const char* name, int length_ms, int tau_ms, uint32_t seed) 
     std::vector<int32_t> work(length);
     Noise noise{seed};
     OnePole hp1{LowPassCoefficient(7000, kRate)}, hp2{LowPassCoefficient(5500, kRate)},
-        lp{LowPassCoefficient(15000, kRate)};
+        lp{LowPassCoefficient(11000, kRate)};
     static const int64_t kPartials[] = {41060, 60880, 73920, 104540, 108000, 160000};
     uint32_t phases[6] = {};
     int64_t env = kOne;
@@ -451,13 +451,13 @@ SynthSample MakeSquare() {
 
 SynthSample MakeBlip() {
     // A short bright blip for each typed letter: a sine with its second and third harmonics
-    // and a click of its own, gone in a third of a second.
+    // and a click of its own, gone in less than half a second.
     constexpr int kPeriod = 64;
     const int kRate = static_cast<int>(MiddleCRate(kPeriod * 10));
-    const int length = kRate * 30 / 100;
+    const int length = kRate * 40 / 100;
     std::vector<int32_t> work(length);
     int64_t env = kOne, bright = kOne;
-    const int64_t env_k = DecayFactor(kRate * 11 / 100), bright_k = DecayFactor(kRate * 3 / 100);
+    const int64_t env_k = DecayFactor(kRate * 16 / 100), bright_k = DecayFactor(kRate * 3 / 100);
     for (int i = 0; i < length; ++i) {
         const uint32_t phase = static_cast<uint32_t>(int64_t{i} * 65536 / kPeriod);
         int64_t v = SineOfPhase(phase & 0xFFFF) + ((int64_t{SineOfPhase((phase * 2) & 0xFFFF)} / 2 +
