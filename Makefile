@@ -4,28 +4,61 @@
 BUILD    ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+CLANG_BUILD ?= build-clang
 FUZZ_SECONDS ?= 60
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure play check bench sanitize video fuzz format clean
+# The builds below are make's children: no "Entering directory" lines from them. The steps of a
+# target run in their order; the builds run in parallel themselves.
+MAKEFLAGS += --no-print-directory
+.NOTPARALLEL:
+
+.PHONY: all deps configure configure-show configure-tests play video check check-clang bench \
+        sanitize fuzz package format clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-deps:
-	scripts/install-deps
+deps: deps-check
 
+# deps-play, deps-video, deps-check: the packages of one set (see scripts/install-deps).
+deps-%:
+	scripts/install-deps $*
+
+# A build folder made for the show alone leaves the tests out (they need GoogleTest and Google
+# Benchmark); a target that runs tests turns them on in the same folder.
 configure:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
-play: deps all
+configure-show:
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DBUILD_TESTING=OFF
+
+configure-tests: configure
+	@grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
+
+# Only what watching needs: the packages for building and running the show, its four programs
+# and its data.
+play: deps-play configure-show
+	cmake --build $(BUILD) -j $(JOBS) --target show
 	cd $(BUILD)/show && ./setup
 
-check: deps all
+video: deps-video configure-show
+	cmake --build $(BUILD) -j $(JOBS) --target show
+	cd $(BUILD)/show && ./morkanth-record --video morkanth.mp4
+
+check: deps configure-tests
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: deps all
+# The same build and tests with clang++, in a folder of their own.
+check-clang: deps
+	@test -f $(CLANG_BUILD)/CMakeCache.txt || cmake -S . -B $(CLANG_BUILD) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps configure-tests
+	cmake --build $(BUILD) -j $(JOBS)
 	scripts/bench $(BUILD)
 
 sanitize: deps
@@ -39,11 +72,13 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-video: deps all
-	cd $(BUILD)/show && ./morkanth-record --video morkanth.mp4
+# A .deb of the installation in $(BUILD)/package/.
+package: deps-play configure-show
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && cpack
 
 format:
-	find demo launcher player tools tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find demo launcher player tools tests common -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD)

@@ -70,6 +70,7 @@ const Program kPrograms[] = {
     {"modelgen", nullptr, nullptr},
     {"module-wav", "--rate 44.1k in.s3m", "--rate"},
     {"make-zoom-quad-path", nullptr, nullptr},
+    {"morkanth-icon", nullptr, nullptr},
 };
 
 void PrintTo(const Program& p, std::ostream* out) {
