@@ -148,11 +148,14 @@ bool WritePng(const char* path, const Sheet& s) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
+        // libpng stops on a failed write (errno says why) or on a fault of its own.
+        const char* reason = errno != 0 ? std::strerror(errno) : "PNG encoding failed";
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
-        std::fprintf(stderr, "contact-volume: cannot write %s\n", path);
+        std::fprintf(stderr, "contact-volume: cannot write %s: %s\n", path, reason);
         return false;
     }
+    errno = 0;
     png_init_io(png, f);
     png_set_IHDR(png, info, s.w, s.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
