@@ -731,7 +731,7 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, const Sect
             const uint8_t arp = static_cast<uint8_t>((third << 4) | fifth);
             const char c = kStabs[step];
             if (c == 'x') {
-                SetNote(cell, 57 + (chord.root - A + 12) % 12, kInsSquare, scaled(s.stabs));
+                SetNote(cell, 69 + (chord.root - A + 12) % 12, kInsSquare, scaled(s.stabs));
                 SetEffect(cell, kCmdArpeggio, arp);
             } else if (c == '-') {
                 SetEffect(cell, kCmdArpeggio, arp);
