@@ -8,6 +8,12 @@ CLANG_BUILD ?= build-clang
 FUZZ_SECONDS ?= 60
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The web page: its own CMake build with emscripten, assembled in $(BUILD)/web.
+WEB_BUILD ?= $(BUILD)-web-cmake
+WEB_DIR  := $(BUILD)/web
+WEB_PORT ?= 8070
+# Debian's emscripten runs its optimizer with node and needs Debian's node modules.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 
 # The builds below are make's children: no "Entering directory" lines from them. The steps of a
 # target run in their order; the builds run in parallel themselves.
@@ -15,7 +21,7 @@ MAKEFLAGS += --no-print-directory
 .NOTPARALLEL:
 
 .PHONY: all deps configure configure-show configure-tests play video check check-clang bench \
-        sanitize fuzz package format clean
+        sanitize fuzz package format clean web serve-web
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -47,7 +53,7 @@ video: deps-video configure-show
 	cmake --build $(BUILD) -j $(JOBS) --target show
 	cd $(BUILD)/show && ./morkanth-record --video morkanth.mp4
 
-check: deps configure-tests
+check: deps configure-tests web
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -57,9 +63,24 @@ check-clang: deps
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: deps configure-tests
+bench: deps configure-tests web
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/bench $(BUILD)
+
+# The page's npm packages, as the lockfile pins them.
+node_modules/.package-lock.json: package.json package-lock.json
+	scripts/npm-install
+
+# The web page: the data files from the main build's forge, the page's npm packages, then the
+# page's own build with emscripten.
+web: deps-web configure-show node_modules/.package-lock.json
+	cmake --build $(BUILD) -j $(JOBS) --target show
+	@test -f $(WEB_BUILD)/CMakeCache.txt || $(EMSCRIPTEN_ENV) emcmake cmake -S web -B $(WEB_BUILD) \
+		-DCMAKE_BUILD_TYPE=Release -DWEB_DIR=$(abspath $(WEB_DIR)) -DSHOW_DATA_DIR=$(abspath $(BUILD)/show)
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web: web
+	node scripts/serve-web.mjs $(WEB_DIR) --port $(WEB_PORT)
 
 sanitize: deps
 	@test -f $(SANITIZE_BUILD)/CMakeCache.txt || cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
@@ -81,4 +102,4 @@ format:
 	find demo launcher player tools tests common -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(WEB_BUILD)

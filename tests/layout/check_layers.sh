@@ -9,7 +9,7 @@ cd "$top/demo" || exit 2
 
 rank() {
     case $1 in
-    platform/sdl/* | platform/virtual/*) echo 1 ;;
+    platform/sdl/* | platform/virtual/* | platform/web/*) echo 1 ;;
     platform/*) echo 0 ;;
     runtime/*) echo 2 ;;
     gfx/*) echo 3 ;;
@@ -23,6 +23,7 @@ backend() {
     case $1 in
     platform/sdl/*) echo sdl ;;
     platform/virtual/*) echo virtual ;;
+    platform/web/*) echo web ;;
     esac
 }
 

@@ -1,50 +1,44 @@
 #include "record/frame_hash.h"
 
-#include <openssl/evp.h>
-
 #include <cstdio>
+
+#include "record/sha256.h"
 
 namespace {
 constexpr int kScenes = 13;  // 0 start-up, 1..11, 12 the wait for Esc
 }
 
 struct ShowHashes {
-    EVP_MD_CTX* scene[kScenes];
+    Sha256* scene[kScenes];
     uint64_t scene_frames[kScenes];
-    EVP_MD_CTX* show;
+    Sha256* show;
     uint64_t show_frames;
 };
 
 ShowHashes* NewShowHashes() {
     auto* h = new ShowHashes{};
-    for (auto& ctx : h->scene) {
-        ctx = EVP_MD_CTX_new();
-        EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-    }
-    h->show = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(h->show, EVP_sha256(), nullptr);
+    for (auto& sha : h->scene) sha = Sha256Begin();
+    h->show = Sha256Begin();
     return h;
 }
 
 void HashFrame(ShowHashes* h, int scene, const uint8_t* memory, const uint8_t* dac) {
     if (scene < 0 || scene >= kScenes) scene = 0;
-    for (EVP_MD_CTX* ctx : {h->scene[scene], h->show}) {
-        EVP_DigestUpdate(ctx, memory, 64000);
-        EVP_DigestUpdate(ctx, dac, 768);
+    for (Sha256* sha : {h->scene[scene], h->show}) {
+        Sha256Update(sha, memory, 64000);
+        Sha256Update(sha, dac, 768);
     }
     ++h->scene_frames[scene];
     ++h->show_frames;
 }
 
-static std::string Hex(EVP_MD_CTX* ctx) {
-    unsigned char digest[32];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx, digest, &length);
-    EVP_MD_CTX_free(ctx);
+static std::string Hex(Sha256* sha) {
+    uint8_t digest[32];
+    Sha256Finish(sha, digest);
     std::string text;
     char byte[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(byte, sizeof byte, "%02x", digest[i]);
+    for (uint8_t b : digest) {
+        std::snprintf(byte, sizeof byte, "%02x", b);
         text += byte;
     }
     return text;
