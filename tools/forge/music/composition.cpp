@@ -286,7 +286,7 @@ const Section kSections[] = {
     // opening, the choir carries it over the drums' rest, and a roll ends the scene.
     {.clock = -25, .harmony = &kIntro, .flags = kFadeIn, .bass = &kBassWhole, .bass_volume = 22, .pads = 26},
     {.clock = 100, .harmony = &kIntro, .flags = kContinue, .bass = &kBassWhole, .bass_volume = 18, .pads = 16, .arp = 14},
-    {.clock = 400, .harmony = &kIntro, .flags = kContinue, .hat = kHatSparse, .drums = 20, .bass = &kBassWhole, .bass_volume = 6, .pads = 5},
+    {.clock = 400, .harmony = &kIntro, .flags = kContinue, .hat = kHatSparse, .drums = 44, .bass = &kBassWhole, .bass_volume = 6, .pads = 5},
     {.clock = 700, .harmony = &kIntro, .flags = kContinue, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatOff, .drums = 52, .bass = &kBassHalf, .bass_volume = 34, .pads = 22, .arp = 20},
     {.clock = 800, .harmony = &kGroove, .kick = kKickBroken, .snare = kSnareBack, .hat = kHatSixteen, .drums = 54, .bass = &kBassDrive, .bass_volume = 38, .arp = 18, .lead = kLeadThemeOpening, .lead_volume = 42},
     {.clock = 1100, .harmony = &kGroove, .flags = kChoir | kContinue, .bass = &kBassWhole, .bass_volume = 30, .pads = 26, .lead = kLeadThemeOpening, .lead_volume = 42},
@@ -581,9 +581,12 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, const Sect
     // Drums play in the whole bars only. When the tail is too short to be heard as a rest and
     // the next section comes in with drums, they also leave out the last beat, so the odd
     // ticks fall where nothing keeps time.
-    const bool next_drums = next != nullptr && next->kick != nullptr;
+    auto has_drums = [](const Section& x) {
+        return x.kick != nullptr || x.snare != nullptr || x.hat != nullptr;
+    };
+    const bool next_drums = next != nullptr && has_drums(*next);
     const int drum_rows =
-        s.kick == nullptr
+        !has_drums(s)
             ? 0
             : bar_rows - (tail_ticks > 0 && tail_ticks < kBeatTicks && next_drums ? 4 : 0);
     const int fill_rows = (s.flags & kFill) ? std::min(8, drum_rows) : 0;
@@ -619,8 +622,8 @@ void RenderSection(Score& score, const Section& s, int32_t end_clock, const Sect
         const bool phrase_fill =
             drums && s.snare != nullptr && !in_fill && bar % 4 == 3 && step >= 12;
 
-        // Drums.
-        if (drums && !in_fill) {
+        // Drums; the crash marks the groove's first bar and every fourth.
+        if (drums && !in_fill && s.kick != nullptr) {
             int v = DrumVolume(s.kick[step], kKickLevel);
             if (v > 0) SetNote(row.cells[kChKick], 60, kInsKick, drum(v));
             if ((bar % 4 == 0 && step == 0) || i == 0) {
