@@ -62,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ifstream in(dir + "/config.kbo", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
+    if (chdir(dir.c_str()) != 0) std::abort();
+    DeletePlayerOptions();
+    if (fchdir(home) != 0) std::abort();
     PlayerOptions options;
     OptionError error;
     const bool taken = ParsePlayerOptions(text.str(), options, error);

@@ -306,7 +306,14 @@ void InitConsole() {
     // Set before curses starts, so that curses keeps its hands off these signals.
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) SetSignal(sig, CatchSignal);
     Terminal = newterm(nullptr, stdout, stdin);
-    if (Terminal == nullptr) {
+    // A terminal that cannot place the cursor (TERM=dumb) would show an empty screen.
+    const char* move_to = Terminal != nullptr ? tigetstr("cup") : nullptr;
+    if (move_to == nullptr || move_to == reinterpret_cast<char*>(-1)) {
+        if (Terminal != nullptr) {
+            endwin();
+            delscreen(Terminal);
+            Terminal = nullptr;
+        }
         const char* name = std::getenv("TERM");
         std::fprintf(stderr, "setup: cannot drive this terminal (TERM=%s)\n",
                      name != nullptr ? name : "");

@@ -1,6 +1,7 @@
 #include "player_launch.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +11,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.h"
+#include "option_file.h"
 #include "setup_menu.h"
 
 extern char** environ;
@@ -52,28 +55,72 @@ std::string PlayerOptionsText() {
     return text;
 }
 
-// A file that was made but could not be filled is of no use to anyone: it goes again.
-[[noreturn]] void FailWrite(const char* action, int error) {
-    unlink(kOptionFile);
-    FailFile(action, error, "WritePlayerOptions");
+OptionFile option_file;
+
+// The last bytes the player wrote on its error output: enough for its message.
+constexpr size_t kMessageTail = 4096;
+
+void KeepTail(std::string& tail, const char* bytes, size_t count) {
+    tail.append(bytes, count);
+    if (tail.size() > kMessageTail) tail.erase(0, tail.size() - kMessageTail);
 }
 
-// Waits for the player. A request to end the launcher meanwhile is passed on to the player, so
-// that the launcher can still clean up after it.
-void WaitForPlayer(pid_t player) {
+// Passes what the player writes on its error output on to ours as it comes, and keeps the end
+// of it.
+enum class Output { kPassed, kNone, kEnded };
+
+Output PassOnOutput(int from, std::string& tail) {
+    char buffer[1024];
+    ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0) return errno == EINTR || errno == EAGAIN ? Output::kNone : Output::kEnded;
+    if (n == 0) return Output::kEnded;
+    KeepTail(tail, buffer, static_cast<size_t>(n));
+    for (ssize_t done = 0; done < n;) {
+        ssize_t written = write(STDERR_FILENO, buffer + done, static_cast<size_t>(n - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += written;
+    }
+    return Output::kPassed;
+}
+
+// Waits for the player, passing its error output on. A request to end the launcher meanwhile is
+// passed on to the player, so that the launcher can still clean up after it.
+int WaitForPlayer(pid_t player, int output, std::string& tail) {
     bool passed_on = false;
     for (;;) {
-        int status;
-        pid_t ended = waitpid(player, &status, 0);
-        if (ended == player || (ended < 0 && errno != EINTR)) return;
+        if (output >= 0) {
+            pollfd ready = {output, POLLIN, 0};
+            if (poll(&ready, 1, 20) > 0 && PassOnOutput(output, tail) == Output::kEnded) {
+                close(output);
+                output = -1;
+            }
+        }
         if (PendingSignal() != 0 && !passed_on) {
             kill(player, PendingSignal());
             passed_on = true;
         }
+        int status = 0;
+        pid_t ended = waitpid(player, &status, output >= 0 ? WNOHANG : 0);
+        if (ended == player) {
+            // What the player wrote last is in the pipe still; whatever it left running that
+            // holds the pipe open is not waited for.
+            if (output >= 0) {
+                fcntl(output, F_SETFL, O_NONBLOCK);
+                while (PassOnOutput(output, tail) == Output::kPassed) {
+                }
+                close(output);
+            }
+            return status;
+        }
+        if (ended < 0 && errno != EINTR) {
+            if (output >= 0) close(output);
+            return 0;
+        }
     }
 }
 
-int StartPlayer(pid_t* player) {
+int StartPlayer(pid_t* player, int output) {
     // The player gets the signals as they were before the launcher took them over.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -85,10 +132,14 @@ int StartPlayer(pid_t* player) {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
     char name[] = "kelbra.prg";
     char tail[] = "@config.kbo";
     char* arguments[] = {name, tail, nullptr};
-    int error = posix_spawn(player, "./kelbra.prg", nullptr, &attributes, arguments, environ);
+    int error = posix_spawn(player, "./kelbra.prg", &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return error;
 }
@@ -157,37 +208,42 @@ std::string HandlesLine() {
 }  // namespace
 
 void WritePlayerOptions() {
-    int file = open(kOptionFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file < 0) FailFile("create", errno, "WritePlayerOptions");
-    std::string text = PlayerOptionsText();
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        ssize_t written = write(file, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            int error = written < 0 ? errno : ENOSPC;
-            close(file);
-            FailWrite("write", error);
-        }
-        rest.remove_prefix(static_cast<size_t>(written));
+    OptionFileError error;
+    if (!CreateOptionFile(kOptionFile, PlayerOptionsText(), option_file, error)) {
+        if (error.error != 0) FailFile(error.action, error.error, "WritePlayerOptions");
+        FailProgram(std::string("cannot ") + error.action + " \"" + kOptionFile +
+                    "\": " + error.reason + " (in WritePlayerOptions)");
     }
-    if (close(file) != 0) FailWrite("close", errno);
 }
 
-int LaunchPlayer() {
+void DeletePlayerOptions() {
+    OptionFileError error;
+    if (!RemoveOptionFile(kOptionFile, option_file, error))
+        FailFile(error.action, error.error, "LaunchPlayer");
+}
+
+PlayerRun LaunchPlayer() {
     // A request to end that came while the file was written ends the launcher before the player
     // starts; the file goes all the same.
-    int error = 0;
+    PlayerRun run;
     if (PendingSignal() == 0) {
         LeaveConsole();
+        int output[2] = {-1, -1};
+        if (pipe2(output, O_CLOEXEC) != 0) output[0] = output[1] = -1;
         pid_t player;
-        error = StartPlayer(&player);
-        if (error == 0) WaitForPlayer(player);
+        run.start_error = StartPlayer(&player, output[1]);
+        if (output[1] >= 0) close(output[1]);
+        if (run.start_error == 0) {
+            int status = WaitForPlayer(player, output[0], run.message);
+            if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+        } else if (output[0] >= 0) {
+            close(output[0]);
+        }
     }
-    if (unlink(kOptionFile) != 0) FailFile("delete", errno, "LaunchPlayer");
+    DeletePlayerOptions();
     HonourSignal();
     ReturnToConsole();
-    return error;
+    return run;
 }
 
 void DrawEndScreen() {
@@ -207,4 +263,31 @@ void DrawEndScreen() {
     SetTextColour(kLightRed);
     MoveCursor(3, 11);
     WriteLine(HandlesLine());
+}
+
+void DrawPlayerMessage(const std::string& message) {
+    // Rows 12 to 24 are free under the closing screen; the cursor ends on the row after. A line
+    // longer than a row goes on in the next.
+    constexpr size_t kRows = 13;
+    std::vector<std::string> rows;
+    size_t start = 0;
+    while (start < message.size()) {
+        size_t end = message.find('\n', start);
+        if (end == std::string::npos) end = message.size();
+        std::string line = message.substr(start, end - start);
+        for (char& c : line) {
+            if (c == '\t' || c == '\r') c = ' ';
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        for (size_t at = 0; at < line.size(); at += kScreenColumns)
+            rows.push_back(line.substr(at, kScreenColumns));
+        start = end + 1;
+    }
+    if (rows.size() > kRows) rows.erase(rows.begin(), rows.end() - kRows);
+    SetTextColour(kLightGrey);
+    for (const std::string& row : rows) {
+        // A full row has moved the cursor on by itself.
+        WriteText(row);
+        if (row.size() < kScreenColumns) WriteText("\r\n");
+    }
 }

@@ -35,15 +35,21 @@ int main(int argc, char** argv) {
     SetBreakCheck(false);
     EnterRunFolder();
     WritePlayerOptions();
-    int error = LaunchPlayer();
+    PlayerRun run = LaunchPlayer();
     RemoveRunFolder();
     SetBreakCheck(true);
     DrawEndScreen();
-    if (error != 0) {
+    if (run.start_error != 0) {
         // A player that never ran must not look like a show that did.
         SetTextColour(kLightGrey);
-        WriteLine(std::string("kelbra.prg could not be started: ") + std::strerror(error));
+        WriteLine(std::string("kelbra.prg could not be started: ") +
+                  std::strerror(run.start_error));
         EndProgram(1);
+    }
+    if (run.status != 0) {
+        // Nor one that gave up: its message, which the closing screen covered, comes again.
+        DrawPlayerMessage(run.message);
+        EndProgram(run.status);
     }
     EndProgram(0);
 }

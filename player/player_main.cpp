@@ -8,6 +8,7 @@
 // process when the player is killed outright.
 #include <errno.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -90,27 +91,62 @@ std::string Why() {
     return std::strerror(errno);
 }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// The most the two files can hold: eight short lines, and a module of a few MiB.
+constexpr size_t kOptionFileLimit = 4096;
+constexpr size_t kModuleLimit = 8 << 20;
+
+std::string OwnerName(uid_t uid) {
+    passwd* entry = getpwuid(uid);
+    std::string id = "uid " + std::to_string(uid);
+    return entry != nullptr ? std::string(entry->pw_name) + " (" + id + ")" : id;
+}
+
+// Reads a regular file of at most limit bytes; a pipe or a device is refused before it is read
+// or waited on. An option file (own_only) must also be our own user's, and not a link: whoever
+// wrote it chooses the program we run.
+bool ReadFileWithin(const std::string& path, size_t limit, bool own_only,
+                    std::vector<uint8_t>& bytes, std::string& reason) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (own_only ? O_NOFOLLOW : 0));
     if (fd < 0) {
-        reason = Why();
+        reason =
+            errno == ELOOP && own_only ? "it is a symbolic link, not a file of your own" : Why();
         return false;
+    }
+    struct stat st;
+    bool ok = false;
+    if (fstat(fd, &st) != 0) {
+        reason = Why();
+    } else if (S_ISDIR(st.st_mode)) {
+        reason = std::strerror(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        reason = "it is not a regular file";
+    } else if (own_only && st.st_uid != geteuid()) {
+        reason = "it belongs to " + OwnerName(st.st_uid) + ", not to you";
+    } else if (static_cast<uint64_t>(st.st_size) > limit) {
+        reason = "it is larger than " + std::to_string(limit) + " bytes";
+    } else {
+        ok = true;
     }
     bytes.clear();
     uint8_t buffer[65536];
-    for (;;) {
+    while (ok) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             reason = Why();
-            close(fd);
-            return false;
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else if (bytes.size() + static_cast<size_t>(n) > limit) {
+            // It grew while it was read.
+            reason = "it is larger than " + std::to_string(limit) + " bytes";
+            ok = false;
+        } else {
+            bytes.insert(bytes.end(), buffer, buffer + n);
         }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
     }
     close(fd);
-    return true;
+    return ok;
 }
 
 void CreateBlock() {
@@ -120,6 +156,14 @@ void CreateBlock() {
         // Left behind by a player with our process id that was killed outright.
         shm_unlink(block_name);
         fd = shm_open(block_name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    }
+    struct stat other;
+    if (fd < 0 && errno == EEXIST &&
+        stat((std::string("/dev/shm") + block_name).c_str(), &other) == 0) {
+        // Made in advance by someone else, in a folder where only its owner may remove it.
+        Fail(std::string("cannot create the shared block ") + block_name +
+             ": one of that name already belongs to " + OwnerName(other.st_uid) +
+             ", who (or root) must remove /dev/shm" + block_name);
     }
     if (fd < 0) Fail(std::string("cannot create the shared block ") + block_name + ": " + Why());
     block_created = true;
@@ -263,14 +307,6 @@ int StatusOf(int wait_status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Signals are taken in the main loop, never by handlers; threads started later (the sound's)
-    // inherit the mask and leave them to us.
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&stops, s);
-    sigset_t start_mask;
-    sigprocmask(SIG_BLOCK, &stops, &start_mask);
-
     // setup passes the command tail " @config.kbo"; a leading space is allowed.
     const ProgramUsage program = {
         "kelbra.prg",
@@ -285,7 +321,8 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> text;
     std::string reason;
-    if (!ReadWhole(option_file, text, reason)) Fail(option_file + ": cannot read: " + reason);
+    if (!ReadFileWithin(option_file, kOptionFileLimit, true, text, reason))
+        Fail(option_file + ": cannot read: " + reason);
     PlayerOptions options;
     OptionError error;
     if (!ParsePlayerOptions(
@@ -295,11 +332,20 @@ int main(int argc, char** argv) {
     }
     std::string where = option_file + ":" + std::to_string(kProgramLine) + ": ";
     std::vector<uint8_t> module;
-    if (!ReadWhole(options.module, module, reason)) {
+    if (!ReadFileWithin(options.module, kModuleLimit, false, module, reason)) {
         Fail(where + "cannot read module " + options.module + ": " + reason);
     }
     if (!LoadMusic(module, reason)) Fail(where + "module " + options.module + ": " + reason);
     module.clear();
+
+    // From here on signals are taken in the main loop, never by handlers; threads started later
+    // (the sound's) inherit the mask and leave them to us. Until now they ended us at once:
+    // there was nothing to clean up.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&stops, s);
+    sigset_t start_mask;
+    sigprocmask(SIG_BLOCK, &stops, &start_mask);
 
     CreateBlock();
     StartBlockKeeper();

@@ -134,7 +134,10 @@ TEST_P(DemoEndedMidShow, PlayerEndsAndSetupCleansUp) {
     kill(children[0], sig);
     EXPECT_TRUE(Eventually(10000, [&] { return !Alive(player); }));
     EXPECT_TRUE(Eventually(10000, [&] { return Exists(dir + "/status"); })) << screen();
-    EXPECT_EQ(ReadFile(dir + "/status"), "setup-status=0\n");
+    // A demo asked to end leaves as from Esc; one killed outright is a failure that the player
+    // reports with its status, and setup with it.
+    const int expected = sig == SIGKILL ? 128 + SIGKILL : 0;
+    EXPECT_EQ(ReadFile(dir + "/status"), "setup-status=" + std::to_string(expected) + "\n");
     const std::string shown = screen();
     EXPECT_NE(shown.find("∙∙M∙∙  ∙∙O∙∙  ∙∙R∙∙  ∙∙K∙∙"), std::string::npos) << shown;
     EXPECT_TRUE(Eventually(5000, [&] { return Exists(dir + "/modes.after"); }));

@@ -406,14 +406,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "setup: cannot create \"config.kbo\": Is a directory (error 21, in "
                   "WritePlayerOptions)",
                   true, false, false},
-        // A full disk; the half-made file does not stay behind.
-        BadFolder{"DiskFull",
+        // A link of that name is not written through, wherever it leads, and stays.
+        BadFolder{"LinkInTheWay",
                   [](const SetupSession& s) {
                       std::filesystem::create_symlink("/dev/full", s.Path("config.kbo"));
                   },
-                  "setup: cannot write \"config.kbo\": No space left on device (error 28, in "
-                  "WritePlayerOptions)",
-                  false, false, false},
+                  "setup: cannot create \"config.kbo\": a symbolic link of that name is in the "
+                  "way",
+                  true, false, false},
         BadFolder{"ReadOnlyFolder", [](const SetupSession& s) { chmod(s.show().c_str(), 0555); },
                   "setup: cannot create \"config.kbo\": Permission denied (error 13, in "
                   "WritePlayerOptions)",
@@ -427,6 +427,97 @@ INSTANTIATE_TEST_SUITE_P(
                   "setup: cannot delete \"config.kbo\": No such file or directory (error 2, in "
                   "LaunchPlayer)",
                   false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A second setup in the folder while the first one's show runs is told so and leaves the first
+// one's file alone; the first one ends as usual.
+TEST(TwoSetups, TheSecondIsRefusedAndTheFirstEndsAsUsual) {
+    SessionOptions options;
+    options.player =
+        "#!/bin/sh\ncp config.kbo player_config.kbo\n"
+        "while [ ! -e go ]; do sleep 0.02; done\n";
+    SetupSession first(options);
+    first.Start();
+    Choose(first, kCardPage, 4);
+    first.WaitForFile("player_config.kbo");
+
+    SessionOptions same_folder;
+    same_folder.shared_show = first.show();
+    SetupSession second(same_folder);
+    second.Start();
+    Choose(second, kCardPage, 4);
+    EXPECT_EQ(second.WaitForExit(), 1);
+    Screen screen = second.Capture();
+    EXPECT_EQ(RowText(screen, 1).find("setup: cannot create \"config.kbo\": another setup in this"),
+              0u)
+        << RowText(screen, 1);
+    EXPECT_EQ(first.Read("config.kbo"), first.Read("player_config.kbo"));
+
+    std::ofstream(first.Path("go")) << "";
+    EXPECT_EQ(first.WaitForExit(), 0);
+    EXPECT_EQ(EndScreenDiff(first.Capture()), "");
+    EXPECT_FALSE(first.Exists("config.kbo"));
+}
+
+// ---- A player that gives up ------------------------------------------------------------------
+
+// The player's message is not lost under the closing screen: it comes again below it, and setup
+// ends with the player's status. A player stopped by a signal (Ctrl-C) is not a failure.
+struct FailingPlayer {
+    const char* name;
+    const char* script;
+    int status;
+    std::vector<std::string> lines;  // rows 12 on
+};
+
+void PrintTo(const FailingPlayer& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class PlayerGivesUp : public ::testing::TestWithParam<FailingPlayer> {};
+
+TEST_P(PlayerGivesUp, ClosingScreenThenThePlayersMessageAndStatus) {
+    const FailingPlayer& failing = GetParam();
+    SessionOptions options;
+    options.player = failing.script;
+    SetupSession session(options);
+    session.Start();
+    Choose(session, kCardPage, 4);
+    EXPECT_EQ(session.WaitForExit(), failing.status);
+
+    Screen screen = session.Capture();
+    EXPECT_EQ(EndScreenDiff(screen), "");
+    int row = 12;
+    for (const std::string& text : failing.lines) {
+        ASSERT_LE(text.size(), 80u);
+        Line line;
+        Put(line, 1, text, 7, 0);
+        EXPECT_EQ(Diff(screen, row++, line), "");
+    }
+    EXPECT_TRUE(RowsBlank(screen, row, 25));
+    EXPECT_EQ(screen.cursor_row, row);
+    ExpectTerminalGivenBack(session, screen);
+    EXPECT_FALSE(session.Exists("config.kbo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, PlayerGivesUp,
+    ::testing::Values(
+        FailingPlayer{"ModuleMissing",
+                      "#!/bin/sh\necho 'kelbra.prg: config.kbo:8: cannot read module "
+                      "morkanth.s3m: No such file or directory' >&2\nexit 1\n",
+                      1,
+                      {"kelbra.prg: config.kbo:8: cannot read module morkanth.s3m: No such file "
+                       "or direc",
+                       "tory"}},
+        // Only the end of a long story, and its lines as they were, without the empty ones.
+        FailingPlayer{"ManyLines",
+                      "#!/bin/sh\nfor i in $(seq 1 30); do echo \"line $i\" >&2; done\n"
+                      "printf '\\n\\tlast\\n' >&2\nexit 3\n",
+                      3,
+                      {"line 19", "line 20", "line 21", "line 22", "line 23", "line 24", "line 25",
+                       "line 26", "line 27", "line 28", "line 29", "line 30", " last"}},
+        FailingPlayer{"StoppedBySignal", "#!/bin/sh\necho stopped >&2\nkill -INT $$\n", 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A player that cannot be started ---------------------------------------------------------
@@ -613,6 +704,31 @@ TEST(Installed, WithoutAShowSaysWhereItLooked) {
     EXPECT_NE(said.find("status 1"), std::string::npos) << said;
     std::filesystem::remove_all(dir);
 }
+
+// ---- A terminal that cannot be driven ---------------------------------------------------------
+
+// A terminal without cursor addressing would show an empty screen; it is refused like an unknown
+// one.
+class UnusableTerminal : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(UnusableTerminal, IsRefusedWithItsName) {
+    SessionOptions options;
+    options.term = GetParam();
+    SetupSession session(options);
+    session.Start();
+    EXPECT_EQ(session.WaitForExit(), 1);
+    Screen screen = session.Capture();
+    EXPECT_EQ(
+        RowText(screen, 1).find("setup: cannot drive this terminal (TERM=" + GetParam() + ")"), 0u)
+        << RowText(screen, 1);
+    EXPECT_FALSE(session.Exists("config.kbo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, UnusableTerminal, ::testing::Values("dumb", "no-such-terminal"),
+                         [](const auto& info) {
+                             return info.param == "dumb" ? std::string("Dumb")
+                                                         : std::string("Unknown");
+                         });
 
 // ---- A terminal that is too small ------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // child through the window backend's link, the hold for a child that never asks, the child's
 // status, and the way it ends when it is ended itself. Nothing here needs a display.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
 #include <sys/mman.h>
@@ -67,6 +68,8 @@ struct BadInput {
     std::string tail;
     std::string expected_where;
     std::string expected_reason;
+    void (*prepare)(const std::string& dir) = nullptr;  // after the files are written
+    bool needs_root = false;
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) {
@@ -77,11 +80,13 @@ class PlayerBadInput : public PlayerProcess, public ::testing::WithParamInterfac
 
 TEST_P(PlayerBadInput, SaysWhereAndWhyAndLeavesNothing) {
     const BadInput& c = GetParam();
+    if (c.needs_root && geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
     if (!c.option_text.empty()) WriteFile(dir + "/config.kbo", c.option_text);
     WriteFile(dir + "/child.sh", "#!/bin/sh\nexit 0\n", 0755);
     WriteFile(dir + "/plain.sh", "#!/bin/sh\nexit 0\n", 0644);
     WriteFile(dir + "/noise.s3m", std::string(300, 'x'));
     std::filesystem::create_directory(dir + "/folder.kbo");
+    if (c.prepare != nullptr) c.prepare(dir);
     Start(c.tail);
     ASSERT_TRUE(Ended(10000));
     ASSERT_TRUE(WIFEXITED(status));
@@ -94,6 +99,13 @@ TEST_P(PlayerBadInput, SaysWhereAndWhyAndLeavesNothing) {
 
 std::string WithModule(std::string text, const std::string& module) {
     return text.replace(text.find("morkanth.s3m"), 12, module);
+}
+
+// A file of size bytes that takes no room on the disk.
+void MakeSparse(const std::string& path, off_t size) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ftruncate(fd, size) != 0) ADD_FAILURE() << "cannot make " << path;
+    close(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,7 +128,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"missing_child", OptionText(kSilence, "", "nothere.prg"), "@config.kbo",
                  "config.kbo:8: ", "cannot run program nothere.prg: No such file"},
         BadInput{"child_not_executable", OptionText(kSilence, "", "plain.sh"), "@config.kbo",
-                 "config.kbo:8: ", "cannot run program plain.sh: Permission denied"}),
+                 "config.kbo:8: ", "cannot run program plain.sh: Permission denied"},
+        // Files of the wrong kind are refused before they are read or waited on.
+        BadInput{"option_file_is_a_pipe", "", "@pipe.kbo", "pipe.kbo: ", "it is not a regular file",
+                 [](const std::string& d) { mkfifo((d + "/pipe.kbo").c_str(), 0600); }},
+        BadInput{"option_file_too_large", "", "@large.kbo",
+                 "large.kbo: ", "it is larger than 4096 bytes",
+                 [](const std::string& d) { MakeSparse(d + "/large.kbo", 1 << 20); }},
+        // Whoever writes the option file chooses the program we run: only our own will do.
+        BadInput{"option_file_is_a_link", OptionText(kSilence, "", "child.sh"), "@link.kbo",
+                 "link.kbo: ", "it is a symbolic link",
+                 [](const std::string& d) {
+                     std::filesystem::create_symlink(d + "/config.kbo", d + "/link.kbo");
+                 }},
+        BadInput{"option_file_of_another_user", OptionText(kSilence, "", "child.sh"), "@config.kbo",
+                 "config.kbo: ", "it belongs to nobody",
+                 [](const std::string& d) {
+                     if (chown((d + "/config.kbo").c_str(), 65534, 65534) != 0) ADD_FAILURE();
+                 },
+                 true},
+        BadInput{"module_is_a_pipe", WithModule(OptionText(kSilence, "", "child.sh"), "m.fifo"),
+                 "@config.kbo",
+                 "config.kbo:8: ", "cannot read module m.fifo: it is not a regular file",
+                 [](const std::string& d) { mkfifo((d + "/m.fifo").c_str(), 0600); }},
+        BadInput{"module_is_a_device",
+                 WithModule(OptionText(kSilence, "", "child.sh"), "/dev/null"), "@config.kbo",
+                 "config.kbo:8: ", "cannot read module /dev/null: it is not a regular file"},
+        BadInput{"module_too_large", WithModule(OptionText(kSilence, "", "child.sh"), "big.s3m"),
+                 "@config.kbo",
+                 "config.kbo:8: ", "cannot read module big.s3m: it is larger than 8388608 bytes",
+                 [](const std::string& d) { MakeSparse(d + "/big.s3m", 9 << 20); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The functions and the counter, seen by a child through the demo's own link. ---
@@ -351,6 +392,54 @@ TEST_F(PlayerProcess, KilledOutrightTheChildGoesToo) {
     // Its block goes too: the keeper removes it when the player is gone.
     for (int i = 0; i < 250 && access(BlockPath(ended).c_str(), F_OK) == 0; ++i) SleepMs(20);
     EXPECT_NE(access(BlockPath(ended).c_str(), F_OK), 0);
+}
+
+// A block that another user made in advance at the player's process id cannot be removed by the
+// player; it says whose it is.
+TEST_F(PlayerProcess, BlockPlantedByAnotherUserIsNamed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running the player as one user and planting as another "
+                        "needs root";
+    struct stat shm;
+    if (stat("/dev/shm", &shm) != 0 || (shm.st_mode & S_ISVTX) == 0)
+        GTEST_SKIP() << "/dev/shm lets anyone remove anyone's block";
+    // The player runs as nobody, the block is daemon's.
+    WriteFile(dir + "/config.kbo", OptionText(kSilence, "", "child.sh"));
+    WriteFile(dir + "/child.sh", "#!/bin/sh\nexit 0\n", 0755);
+    ASSERT_EQ(chown((dir + "/config.kbo").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    player = fork();
+    if (player == 0) {
+        close(go[1]);
+        int out = open((dir + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        char byte;
+        if (read(go[0], &byte, 1) != 1 || chdir(dir.c_str()) != 0 || setgroups(0, nullptr) != 0 ||
+            setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(126);
+        execl(kPlayer.c_str(), "kelbra.prg", "@config.kbo", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(go[0]);
+    char name[32];
+    PlayerBlockName(name, sizeof name, player);
+    int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fchown(fd, 1, 1), 0);
+    close(fd);
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    close(go[1]);
+    bool ended = Ended(10000);
+    shm_unlink(name);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << Output();
+    EXPECT_NE(Output().find("kelbra.prg: cannot create the shared block " + std::string(name) +
+                            ": one of that name already belongs to daemon (uid 1)"),
+              std::string::npos)
+        << Output();
 }
 
 // --- The installation check: only the parent's block with the right answer words counts. ---

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -96,6 +97,10 @@ SetupSession::SetupSession(const SessionOptions& options) : options_(options) {
     dir_ = mkdtemp(pattern);
     socket_ = dir_ + "/tmux";
     show_ = dir_ + "/show";
+    if (!options_.shared_show.empty()) {
+        show_ = options_.shared_show;
+        return;
+    }
     std::filesystem::create_directory(show_);
     std::string programs = show_;
     if (options_.installed) {
@@ -121,7 +126,7 @@ SetupSession::SetupSession(const SessionOptions& options) : options_(options) {
 
 SetupSession::~SetupSession() {
     TmuxQuietly({"kill-server"});
-    chmod(show_.c_str(), 0755);
+    if (options_.shared_show.empty()) chmod(show_.c_str(), 0755);
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
 }
@@ -166,12 +171,13 @@ void SetupSession::Start() {
     // reaches setup and what setup starts but not the shell. The trap keeps the shell going when
     // setup ends by Ctrl-C (the shell passes that on to itself); setup starts with the signal in
     // its default state all the same. A setup stopped by Ctrl-Z is resumed at once, as fg does.
+    std::string records = Quote(dir_);
     std::string shell =
-        "set -m; trap : INT; stty -g > ../stty.before; " + setup +
+        "set -m; trap : INT; r=" + records + "; stty -g > $r/stty.before; " + setup +
         "; status=$?; "
-        "while [ $status -eq 148 ]; do echo >> ../resumed; fg > /dev/null; status=$?; done; "
-        "echo $status > ../exit.status.new; "
-        "stty -g > ../stty.after; mv ../exit.status.new ../exit.status; " +
+        "while [ $status -eq 148 ]; do echo >> $r/resumed; fg > /dev/null; status=$?; done; "
+        "echo $status > $r/exit.status.new; "
+        "stty -g > $r/stty.after; mv $r/exit.status.new $r/exit.status; " +
         after + "exec sleep 600";
     TmuxQuietly({"respawn-pane", "-k", "-t", "t", "-c", show_,
                  "env LANG=C.UTF-8 TERM=" + options_.term + " sh -c " + Quote(shell)});
@@ -276,7 +282,9 @@ Screen SetupSession::WaitFor(const std::function<bool(const Screen&)>& ready,
 
 void SetupSession::WaitForFile(const std::string& name) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(gave_up_ ? 0 : 20);
-    while (!Exists(name)) {
+    // A name from the root is one of the session's own records.
+    auto there = [&] { return name.front() == '/' ? std::filesystem::exists(name) : Exists(name); };
+    while (!there()) {
         if (std::chrono::steady_clock::now() > deadline) {
             gave_up_ = true;
             ADD_FAILURE() << name << " never appeared; the screen shows:\n" << Dump(Capture());
@@ -287,14 +295,20 @@ void SetupSession::WaitForFile(const std::string& name) {
 }
 
 int SetupSession::WaitForExit() {
-    WaitForFile("../exit.status");
-    std::string status = Read("../exit.status");
+    WaitForFile(dir_ + "/exit.status");
+    std::ifstream file(dir_ + "/exit.status");
+    std::string status((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return status.empty() ? -1 : std::stoi(status);
 }
 
 bool SetupSession::TerminalModesKept() const {
-    std::string before = Read("../stty.before");
-    return !before.empty() && before == Read("../stty.after");
+    auto read = [&](const char* name) {
+        std::ifstream file(dir_ + "/" + name);
+        return std::string((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    };
+    std::string before = read("stty.before");
+    return !before.empty() && before == read("stty.after");
 }
 
 pid_t SetupSession::SetupPid() {

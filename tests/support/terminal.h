@@ -44,6 +44,8 @@ struct SessionOptions {
     // morkanth.prg), stand-in data in prefix/share/morkanth, started by its path from the
     // folder show() (a home folder, say), with run() as its TMPDIR.
     bool installed = false;
+    // The show folder of another session to run in, which then keeps its own setup and player.
+    std::string shared_show;
 };
 
 class SetupSession {
@@ -68,6 +70,7 @@ class SetupSession {
     Screen Capture();
     // Polls the screen until ready holds; fails the test with what after a generous deadline.
     Screen WaitFor(const std::function<bool(const Screen&)>& ready, const std::string& what);
+    // Waits for a file of the show folder (or, named from the root, any file).
     void WaitForFile(const std::string& name);
     // Waits until setup has ended and the shell after it has recorded the exit status.
     int WaitForExit();
