@@ -15,6 +15,7 @@
 #include "platform/virtual/virtual_machine.h"
 #include "record/frame_hash.h"
 #include "record/png_frames.h"
+#include "record/signal_cleanup.h"
 #include "record/soundtrack.h"
 #include "record/video_pipe.h"
 
@@ -69,6 +70,28 @@ bool PrepareFolder(const std::string& dir, std::string& error) {
     return true;
 }
 
+// Each file of the show must be a regular file, which a read neither blocks on nor runs on
+// without end.
+bool ShowFileHere(const std::string& path, std::string& error) {
+    struct stat st;
+    std::string why;
+    if (stat(path.c_str(), &st) != 0) {
+        why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    } else if (access(path.c_str(), R_OK) != 0) {
+        why = std::strerror(errno);
+    }
+    if (why.empty()) return true;
+    error = "cannot read " + path + ": " + why + " (run in the show folder)";
+    return false;
+}
+
+// The module is tried as the soundtrack will play it, before the show runs for it.
+bool ModuleFileHere(const std::string& path, std::string& error) {
+    return ShowFileHere(path, error) && CheckModule(path, error);
+}
+
 struct Progress {
     bool on_terminal = isatty(2) != 0;
     uint64_t shown = 0;
@@ -100,23 +123,23 @@ int RunRecorder(const RecordOptions& options) {
     std::string show = ".";
     if (!HoldsShowFiles(show) && !ShowFileFolder().empty()) show = ShowFileFolder();
     const std::string module = show + "/" + kModule;
-    if (wants_sound && access(module.c_str(), R_OK) != 0) {
-        return Fail("cannot read " + module + ": " + std::strerror(errno) +
-                    " (run in the show folder)");
-    }
+    if (wants_sound && !ModuleFileHere(module, error)) return Fail(error);
     for (const char* volume : {"morkanth.vol", "virtual.vol"}) {
-        std::string path = show + "/" + volume;
-        if (access(path.c_str(), R_OK) != 0) {
-            return Fail("cannot read " + path + ": " + std::strerror(errno) +
-                        " (run in the show folder)");
-        }
+        if (!ShowFileHere(show + "/" + volume, error)) return Fail(error);
     }
 
+    InstallSignalCleanup();
     VideoPipe video;
     std::string video_part = options.video + ".video-part";
-    if (!options.video.empty() && !OpenVideoPipe(video, ffmpeg, video_part, 320 * options.scale,
-                                                 240 * options.scale, error)) {
-        return Fail(error);
+    std::string sound_part = options.video + ".sound-part.wav";
+    if (!options.video.empty()) {
+        if (!OpenVideoPipe(video, ffmpeg, video_part, 320 * options.scale, 240 * options.scale,
+                           error)) {
+            return Fail(error);
+        }
+        RemoveOnSignal(video_part);
+        if (options.wav.empty()) RemoveOnSignal(sound_part);
+        StopOnSignal(video.pid);
     }
 
     ShowHashes* hashes = options.hash ? NewShowHashes() : nullptr;
@@ -181,6 +204,7 @@ int RunRecorder(const RecordOptions& options) {
 
     if (!options.video.empty()) {
         std::string close_error;
+        StopOnSignal(0);
         if (!CloseVideoPipe(video, close_error) && !write_failed) {
             error = close_error;
             write_failed = true;
@@ -208,7 +232,7 @@ int RunRecorder(const RecordOptions& options) {
         int64_t first_sample = from * kSoundRate / kTicksPerSecond;
         int64_t samples = length * kSoundRate / kTicksPerSecond;
         if (result.music_start < 0) first_sample = -samples;
-        std::string wav = !options.wav.empty() ? options.wav : options.video + ".sound-part.wav";
+        std::string wav = !options.wav.empty() ? options.wav : sound_part;
         if (!RenderSoundtrack(module, wav, first_sample, samples, error)) {
             cleanup();
             return Fail(error);

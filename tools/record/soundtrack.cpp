@@ -1,14 +1,21 @@
 #include "record/soundtrack.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
 #include <vector>
 
+#include "record/output_file.h"
+
 namespace {
+
+// The most a module is taken to hold.
+constexpr off_t kModuleLimit = 8 << 20;
 
 void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -33,21 +40,59 @@ std::vector<uint8_t> WavHeader(uint32_t data_bytes) {
     return h;
 }
 
+bool ReadModule(const std::string& module_path, std::vector<char>& data, std::string& error) {
+    // Opened without waiting on a pipe, and read only when it is a file of a module's size.
+    int fd = open(module_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    std::string why;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        why = "it is a folder, not a module";
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+    } else if (st.st_size > kModuleLimit) {
+        why = "it is larger than " + std::to_string(kModuleLimit) + " bytes";
+    }
+    data.clear();
+    char buffer[65536];
+    while (why.empty()) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::strerror(errno);
+        if (n <= 0) break;
+        if (data.size() + static_cast<size_t>(n) > kModuleLimit) {
+            why = "it is larger than " + std::to_string(kModuleLimit) + " bytes";
+        }
+        data.insert(data.end(), buffer, buffer + n);
+    }
+    if (fd >= 0) close(fd);
+    if (why.empty()) return true;
+    error = "cannot read " + module_path + ": " + why;
+    return false;
+}
+
 }  // namespace
+
+bool CheckModule(const std::string& module_path, std::string& error) {
+    std::vector<char> data;
+    if (!ReadModule(module_path, data, error)) return false;
+    try {
+        openmpt::module module(data);
+    } catch (const std::exception& e) {
+        error = "cannot play " + module_path + ": " + e.what();
+        return false;
+    }
+    return true;
+}
 
 bool RenderSoundtrack(const std::string& module_path, const std::string& wav_path,
                       int64_t first_sample, int64_t samples, std::string& error) {
-    std::ifstream in(module_path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + module_path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    FILE* out = std::fopen(wav_path.c_str(), "wb");
-    if (out == nullptr) {
-        error = "cannot create " + wav_path + ": " + std::strerror(errno);
-        return false;
-    }
+    std::vector<char> data;
+    if (!ReadModule(module_path, data, error)) return false;
+    OutputFile wav;
+    if (!OpenOutputFile(wav_path, wav, error)) return false;
+    FILE* out = wav.file;
     bool ok = true;
     try {
         openmpt::module module(data);
@@ -82,10 +127,9 @@ bool RenderSoundtrack(const std::string& module_path, const std::string& wav_pat
         error = "cannot play " + module_path + ": " + e.what();
         ok = false;
     }
-    if (std::fclose(out) != 0 && ok) {
-        error = "cannot write " + wav_path + ": " + std::strerror(errno);
-        ok = false;
+    if (!ok) {
+        AbandonOutputFile(wav);
+        return false;
     }
-    if (!ok) std::remove(wav_path.c_str());
-    return ok;
+    return CommitOutputFile(wav, error);
 }
