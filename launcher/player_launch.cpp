@@ -266,9 +266,9 @@ void DrawEndScreen() {
 }
 
 void DrawPlayerMessage(const std::string& message) {
-    // Rows 12 to 24 are free under the closing screen; the cursor ends on the row after. A line
-    // longer than a row goes on in the next.
-    constexpr size_t kRows = 13;
+    // Rows 12 to 23 are free under the closing screen, and the cursor ends on the row after, so
+    // that an 80 x 24 terminal shows it all. A line longer than a row goes on in the next.
+    constexpr size_t kRows = 12;
     std::vector<std::string> rows;
     size_t start = 0;
     while (start < message.size()) {
