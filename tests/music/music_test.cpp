@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "forge/music/s3m_writer.h"
 #include "forge/music/synth.h"
 #include "module_analysis.h"
+#include "scenes/scenes.h"
 
 namespace {
 
@@ -165,9 +167,6 @@ std::vector<int> InstrumentsNamed(const std::vector<std::string>& names) {
 int MidiOf(uint8_t note) {
     return 12 * ((note >> 4) + 1) + (note & 15);
 }
-
-// Clock positions at which the scenes begin, and the end of the last one.
-const int kSceneStarts[] = {0, 1300, 1518, 2020, 3075, 3585, 4600, 7420, 8420, 8960, 9930, 10188};
 
 TEST(ModuleFile, IsAScreamTracker3ModuleWithConsistentBlocks) {
     const Bytes& m = Module();
@@ -449,10 +448,15 @@ TEST(ModuleMix, BrightOpenAndCentred) {
     EXPECT_GE(bands.db[4], -24.0) << "energy above 8 kHz, dB of the total";
     EXPECT_LE(bands.db[0], -8.0) << "energy below 60 Hz, dB of the total";
     EXPECT_LE(StereoCorrelation(Mix(), 0, kShowEndSeconds), 0.85);
-    for (size_t k = 0; k + 1 < std::size(kSceneStarts); ++k) {
-        EXPECT_LE(StereoCorrelation(Mix(), Seconds(kSceneStarts[k]), Seconds(kSceneStarts[k + 1])),
-                  0.9)
-            << "scene " << k + 1 << " is all but mono";
+    // The scenes' ends, read from the scene table while compiling.
+    constexpr std::array<int32_t, kSceneCount + 1> kBounds = [] {
+        std::array<int32_t, kSceneCount + 1> b{};
+        for (int n = 1; n <= kSceneCount; ++n) b[n] = SceneEnds(n);
+        return b;
+    }();
+    for (int n = 1; n <= kSceneCount; ++n) {
+        EXPECT_LE(StereoCorrelation(Mix(), Seconds(kBounds[n - 1]), Seconds(kBounds[n])), 0.9)
+            << "scene " << n << " is all but mono";
     }
     EXPECT_LT(std::fabs(DcOffset(Mix())), 0.002);
 }

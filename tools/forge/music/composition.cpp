@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forge/music/synth.h"
+#include "scenes/scenes.h"
 
 namespace {
 
@@ -292,43 +293,43 @@ const Section kSections[] = {
     {.clock = 1100, .harmony = &kGroove, .flags = kChoir | kContinue, .bass = &kBassWhole, .bass_volume = 30, .pads = 26, .lead = kLeadThemeOpening, .lead_volume = 42},
     {.clock = 1200, .harmony = &kGroove, .flags = kFill | kContinue, .kick = kKickDrive, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 56, .bass = &kBassRoll, .bass_volume = 38, .pads = 20, .arp = 20},
     // Scene 2: the question, word by word (the words are bells below), over the choir.
-    {.clock = 1300, .harmony = &kFarewell, .flags = kChoir, .bass = &kBassWhole, .bass_volume = 18, .pads = 18},
+    {.clock = SceneEnds(1), .harmony = &kFarewell, .flags = kChoir, .bass = &kBassWhole, .bass_volume = 18, .pads = 18},
     // Scene 3: the first flight and its melody, four bars that come home; then the chord is
     // held while the picture fades, and a riser leads into the white.
     {.clock = 1518, .harmony = &kFlightShort, .flags = kEcho, .kick = kKickBroken, .snare = kSnareBack, .hat = kHatSixteen, .drums = 56, .bass = &kBassDrive, .bass_volume = 38, .pads = 18, .lead = kLeadFlightShort, .lead_volume = 44},
     {.clock = 1950, .harmony = &kFlightShort, .flags = kFadeOut | kChoir | kContinue, .bass = &kBassWhole, .bass_volume = 28, .pads = 24},
     // Scene 4: four pictures, one chord and one riff each, two bars of groove and a stop that
     // rides on the arpeggio into the flash before the next.
-    {.clock = 2020, .harmony = &kSex, .kick = kKickFour, .snare = kSnareBack, .hat = kHatOpen, .drums = 58, .bass = &kBassPulse, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kRiffSex, .lead_volume = 36},
+    {.clock = SceneEnds(3), .harmony = &kSex, .kick = kKickFour, .snare = kSnareBack, .hat = kHatOpen, .drums = 58, .bass = &kBassPulse, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kRiffSex, .lead_volume = 36},
     {.clock = 2300, .harmony = &kRamp, .kick = kKickFour, .snare = kSnareBack, .hat = kHatOpen, .drums = 58, .bass = &kBassPulse, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kRiffRamp, .lead_volume = 36},
     {.clock = 2550, .harmony = &kDrugs, .flags = kHighArp, .kick = kKickFour, .snare = kSnareBackGhost, .hat = kHatOpen, .drums = 60, .bass = &kBassDrive, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kRiffDrugs, .lead_volume = 38},
     {.clock = 2810, .harmony = &kAlcohol, .flags = kHighArp | kFill, .kick = kKickDrive, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 60, .bass = &kBassRoll, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kRiffAlcohol, .lead_volume = 40},
     // Scene 5: the collage that fades by itself and its question, softly, on the flute.
-    {.clock = 3075, .harmony = &kQuestion, .flags = kChoir | kEcho, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatEight, .drums = 38, .bass = &kBassHalf, .bass_volume = 28, .pads = 18, .lead = kLeadQuestion, .lead_volume = 46, .lead_instrument = kInsFlute, .lead_bar = 1},
+    {.clock = SceneEnds(4), .harmony = &kQuestion, .flags = kChoir | kEcho, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatEight, .drums = 38, .bass = &kBassHalf, .bass_volume = 28, .pads = 18, .lead = kLeadQuestion, .lead_volume = 46, .lead_instrument = kInsFlute, .lead_bar = 1},
     // Scene 6: the swarm: a bar of groove, then the whole theme over it; black at the end.
-    {.clock = 3585, .harmony = &kGroove, .flags = kEcho, .kick = kKickBroken, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 58, .bass = &kBassDrive, .bass_volume = 40, .pads = 18, .lead = kLeadTheme, .lead_volume = 44, .lead_bar = 1},
+    {.clock = SceneEnds(5), .harmony = &kGroove, .flags = kEcho, .kick = kKickBroken, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 58, .bass = &kBassDrive, .bass_volume = 40, .pads = 18, .lead = kLeadTheme, .lead_volume = 44, .lead_bar = 1},
     {.clock = 4500, .harmony = &kGroove, .flags = kFadeOut | kChoir | kContinue, .bass = &kBassWhole, .bass_volume = 28, .pads = 24},
     // Scene 7: the long flight: a build with no melody, the flight's theme, the theme high
     // with the arpeggio, a break where the wind and a roll rise, then the climax: the square
     // comes in with chord stabs, a new line soars over four-on-the-floor and comes home.
-    {.clock = 4600, .harmony = &kFlight, .kick = kKickHalf, .hat = kHatEight, .drums = 46, .bass = &kBassPulse, .bass_volume = 32, .pads = 12, .arp = 16},
+    {.clock = SceneEnds(6), .harmony = &kFlight, .kick = kKickHalf, .hat = kHatEight, .drums = 46, .bass = &kBassPulse, .bass_volume = 32, .pads = 12, .arp = 16},
     {.clock = 4984, .harmony = &kFlight, .flags = kEcho | kContinue, .kick = kKickBroken, .snare = kSnareBack, .hat = kHatSixteen, .drums = 58, .bass = &kBassDrive, .bass_volume = 40, .pads = 20, .lead = kLeadFlight, .lead_volume = 44},
     {.clock = 5752, .harmony = &kFlight, .flags = kContinue, .kick = kKickBroken, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 60, .bass = &kBassDrive, .bass_volume = 40, .pads = 20, .arp = 22, .lead = kLeadFlightHigh, .lead_volume = 42},
     {.clock = 6520, .harmony = &kFlight, .flags = kChoir | kContinue | kBuild, .hat = kHatSparse, .drums = 56, .bass = &kBassWhole, .bass_volume = 30, .pads = 22, .arp = 20},
     {.clock = 6904, .harmony = &kClimax, .flags = kChoir | kHighArp | kFill, .kick = kKickFour, .snare = kSnareBackGhost, .hat = kHatOpen, .drums = 58, .bass = &kBassRoll, .bass_volume = 44, .pads = 30, .arp = 26, .lead = kLeadClimax, .lead_volume = 50, .stabs = 34},
     // Scene 8: four flashing pictures, the darkest part, its own line over the choir.
-    {.clock = 7420, .harmony = &kDark, .flags = kChoir, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatEight, .drums = 52, .bass = &kBassHalf, .bass_volume = 36, .pads = 24, .lead = kLeadDark, .lead_volume = 40},
+    {.clock = SceneEnds(7), .harmony = &kDark, .flags = kChoir, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatEight, .drums = 52, .bass = &kBassHalf, .bass_volume = 36, .pads = 24, .lead = kLeadDark, .lead_volume = 40},
     {.clock = 7670, .harmony = &kDark, .flags = kChoir | kEcho | kContinue, .kick = kKickBroken, .snare = kSnareBack, .hat = kHatSixteen, .drums = 56, .bass = &kBassDrive, .bass_volume = 38, .pads = 24, .lead = kLeadDark, .lead_volume = 42},
     {.clock = 7920, .harmony = &kDark, .flags = kChoir | kEcho | kContinue, .kick = kKickDrive, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 58, .bass = &kBassRoll, .bass_volume = 40, .pads = 24, .lead = kLeadDark, .lead_volume = 42},
     {.clock = 8190, .harmony = &kDark, .flags = kChoir | kContinue, .kick = kKickHalf, .snare = kSnareHalf, .drums = 48, .bass = &kBassWhole, .bass_volume = 32, .pads = 26, .lead = kLeadDark, .lead_volume = 40},
     // Scene 9: the swarm again: the climax's line and the square's stabs come back.
-    {.clock = 8420, .harmony = &kClimax, .flags = kHighArp, .kick = kKickDrive, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 60, .bass = &kBassRoll, .bass_volume = 44, .pads = 22, .arp = 22, .lead = kLeadClimax, .lead_volume = 44, .stabs = 28},
+    {.clock = SceneEnds(8), .harmony = &kClimax, .flags = kHighArp, .kick = kKickDrive, .snare = kSnareBackGhost, .hat = kHatSixteen, .drums = 60, .bass = &kBassRoll, .bass_volume = 44, .pads = 22, .arp = 22, .lead = kLeadClimax, .lead_volume = 44, .stabs = 28},
     // Scene 10: mosaic messages, then the greetings: the whole theme once more, lighter, so
     // every greeting's bell rings clear above it.
-    {.clock = 8960, .harmony = &kGroove, .flags = kEcho, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatOff, .drums = 36, .bass = &kBassHalf, .bass_volume = 20, .pads = 12, .lead = kLeadTheme, .lead_volume = 30, .lead_instrument = kInsFlute, .lead_bar = 1},
+    {.clock = SceneEnds(9), .harmony = &kGroove, .flags = kEcho, .kick = kKickHalf, .snare = kSnareHalf, .hat = kHatOff, .drums = 36, .bass = &kBassHalf, .bass_volume = 20, .pads = 12, .lead = kLeadTheme, .lead_volume = 30, .lead_instrument = kInsFlute, .lead_bar = 1},
     // Scene 11: the credits' line on the flute, home on D; then the last chord rings out.
-    {.clock = 9930, .harmony = &kCredits, .flags = kChoir | kEcho, .bass = &kBassWhole, .bass_volume = 24, .pads = 18, .lead = kLeadCredits, .lead_volume = 46, .lead_instrument = kInsFlute},
-    {.clock = 10188, .harmony = &kFarewell, .flags = kChoir | kRingOut, .bass = &kBassWhole, .bass_volume = 28, .pads = 28},
+    {.clock = SceneEnds(10), .harmony = &kCredits, .flags = kChoir | kEcho, .bass = &kBassWhole, .bass_volume = 24, .pads = 18, .lead = kLeadCredits, .lead_volume = 46, .lead_instrument = kInsFlute},
+    {.clock = SceneEnds(11), .harmony = &kFarewell, .flags = kChoir | kRingOut, .bass = &kBassWhole, .bass_volume = 28, .pads = 28},
 };
 // clang-format on
 
@@ -361,34 +362,34 @@ const Accent kAccents[] = {
     {592, kAccentBlip, 85, 64},
     {700, kAccentRiserInto, 0, 30}, {700, kAccentImpact, 0, 56},
     {800, kAccentRiserInto, 0, 34}, {800, kAccentImpact, 0, 60},
-    {1100, kAccentBell, 74, 44}, {1200, kAccentImpact, 0, 40}, {1300, kAccentBell, 57, 48},
+    {1100, kAccentBell, 74, 44}, {1200, kAccentImpact, 0, 40}, {SceneEnds(1), kAccentBell, 57, 48},
     // Scene 2: "WHERE" "IS" "YOUR" "REALITY"; the last word follows so closely that the bell
     // before it is struck softer, so the last one stands out.
     {1400, kAccentBell, 62, 54}, {1440, kAccentBell, 65, 54}, {1480, kAccentBell, 69, 32},
     {1490, kAccentBell, 74, 64}, {1490, kAccentImpact, 0, 50}, {1518, kAccentRiserInto, 0, 30},
     // Scene 3 ends held; scene 4 opens and closes on white flashes.
-    {2020, kAccentRiserInto, 0, 34}, {2020, kAccentImpact, 0, 60},
+    {SceneEnds(3), kAccentRiserInto, 0, 34}, {SceneEnds(3), kAccentImpact, 0, 60},
     {2300, kAccentRiserInto, 0, 26}, {2300, kAccentImpact, 0, 44},
     {2550, kAccentRiserInto, 0, 26}, {2550, kAccentImpact, 0, 44},
     {2810, kAccentRiserInto, 0, 28}, {2810, kAccentImpact, 0, 48},
-    {3075, kAccentRiserInto, 0, 34}, {3075, kAccentImpact, 0, 60},
+    {SceneEnds(4), kAccentRiserInto, 0, 34}, {SceneEnds(4), kAccentImpact, 0, 60},
     // Scene 6: captions change, then the fade.
     {3840, kAccentBell, 69, 48}, {4100, kAccentBell, 74, 48}, {4500, kAccentImpact, 0, 40},
     // Scene 7 starts abruptly; the climax lands on the end of the wind.
-    {4600, kAccentImpact, 0, 52}, {6904, kAccentRiserInto, 0, 36}, {6904, kAccentImpact, 0, 48},
+    {SceneEnds(6), kAccentImpact, 0, 52}, {6904, kAccentRiserInto, 0, 36}, {6904, kAccentImpact, 0, 48},
     // Scene 8: a white flash for each picture.
-    {7420, kAccentRiserInto, 0, 34}, {7420, kAccentImpact, 0, 60},
+    {SceneEnds(7), kAccentRiserInto, 0, 34}, {SceneEnds(7), kAccentImpact, 0, 60},
     {7670, kAccentRiserInto, 0, 30}, {7670, kAccentImpact, 0, 56},
     {7920, kAccentRiserInto, 0, 30}, {7920, kAccentImpact, 0, 56},
     {8190, kAccentRiserInto, 0, 34}, {8190, kAccentImpact, 0, 62},
     // Scene 9 bursts in; scene 10's messages; nine greetings every 70 units from 9300.
-    {8420, kAccentImpact, 0, 44}, {8960, kAccentImpact, 0, 40},
+    {SceneEnds(8), kAccentImpact, 0, 44}, {SceneEnds(9), kAccentImpact, 0, 40},
     {9100, kAccentBell, 72, 52}, {9200, kAccentBell, 74, 52},
     {9300, kAccentBell, 69, 64}, {9370, kAccentBell, 72, 64}, {9440, kAccentBell, 76, 64},
     {9510, kAccentBell, 74, 64}, {9580, kAccentBell, 77, 64}, {9650, kAccentBell, 76, 64},
     {9720, kAccentBell, 72, 64}, {9790, kAccentBell, 74, 64}, {9860, kAccentBell, 77, 64},
     // Scene 11: the credits stand, then fade with the last chord.
-    {9930, kAccentImpact, 0, 44}, {10188, kAccentBell, 74, 48}, {10188, kAccentImpact, 0, 36},
+    {SceneEnds(10), kAccentImpact, 0, 44}, {SceneEnds(11), kAccentBell, 74, 48}, {SceneEnds(11), kAccentImpact, 0, 36},
 };
 // clang-format on
 
