@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fixture_volume.h"
 #include "platform/virtual/virtual_machine.h"
@@ -84,6 +85,41 @@ TEST_F(MainFlow, WaitForEscAfterTheShowNeverEndsByItself) {
     VirtualResult r = RunVirtualDemo(config_);
     EXPECT_TRUE(r.timed_out);
     EXPECT_EQ(r.console, "");
+}
+
+// A run told to stop at a clock position ends at the first retrace of the show that reaches it,
+// having emitted exactly the frames that a run going on further emits before that one.
+TEST_F(MainFlow, StopAtClockEndsTheRunAtTheFirstFrameThatReachesIt) {
+    struct Seen {
+        std::vector<uint64_t> digests;
+        std::vector<int32_t> clocks;
+    };
+    auto watch = [](Seen& seen) {
+        return [&seen](const VirtualFrame& f) {
+            uint64_t h = 1469598103934665603u;  // FNV-1a over what the screen shows
+            for (int i = 0; i < 64000; ++i) h = (h ^ f.memory[i]) * 1099511628211u;
+            for (int i = 0; i < 768; ++i) h = (h ^ f.dac[i]) * 1099511628211u;
+            seen.digests.push_back(h);
+            seen.clocks.push_back(f.scene >= 1 ? f.clock : -1);
+        };
+    };
+    Seen stopped, longer;
+    config_.stop_at_clock = 300;
+    config_.on_frame = watch(stopped);
+    VirtualResult r = RunVirtualDemo(config_);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_FALSE(r.timed_out);
+
+    config_.stop_at_clock = -1;
+    config_.esc_at_clock = 400;
+    config_.on_frame = watch(longer);
+    RunVirtualDemo(config_);
+
+    ASSERT_FALSE(stopped.digests.empty());
+    ASSERT_GT(longer.digests.size(), stopped.digests.size());
+    EXPECT_TRUE(std::equal(stopped.digests.begin(), stopped.digests.end(), longer.digests.begin()));
+    EXPECT_LT(stopped.clocks.back(), 300);
+    EXPECT_GE(longer.clocks[stopped.clocks.size()], 300);
 }
 
 TEST(Keyboard, EscPressedAndReleasedBetweenTwoChecksIsNotSeen) {

@@ -11,30 +11,23 @@ constexpr int kScenes = 13;  // 0 start-up, 1..11, 12 the wait for Esc
 struct ShowHashes {
     Sha256* scene[kScenes];
     uint64_t scene_frames[kScenes];
-    Sha256* show;
-    uint64_t show_frames;
 };
 
 ShowHashes* NewShowHashes() {
     auto* h = new ShowHashes{};
     for (auto& sha : h->scene) sha = Sha256Begin();
-    h->show = Sha256Begin();
     return h;
 }
 
+// Each frame is hashed once, into its part's digest; the show's digest is made from those.
 void HashFrame(ShowHashes* h, int scene, const uint8_t* memory, const uint8_t* dac) {
     if (scene < 0 || scene >= kScenes) scene = 0;
-    for (Sha256* sha : {h->scene[scene], h->show}) {
-        Sha256Update(sha, memory, 64000);
-        Sha256Update(sha, dac, 768);
-    }
+    Sha256Update(h->scene[scene], memory, 64000);
+    Sha256Update(h->scene[scene], dac, 768);
     ++h->scene_frames[scene];
-    ++h->show_frames;
 }
 
-static std::string Hex(Sha256* sha) {
-    uint8_t digest[32];
-    Sha256Finish(sha, digest);
+static std::string Hex(const uint8_t (&digest)[32]) {
     std::string text;
     char byte[3];
     for (uint8_t b : digest) {
@@ -47,15 +40,24 @@ static std::string Hex(Sha256* sha) {
 std::string FinishShowHashes(ShowHashes* h) {
     std::string lines;
     char line[160];
+    // The show's digest is the SHA-256 of the thirteen parts' digests (start-up, scenes 1..11,
+    // the wait for Esc), 32 bytes each in that order.
+    Sha256* show = Sha256Begin();
+    uint64_t show_frames = 0;
     for (int s = 0; s < kScenes; ++s) {
-        std::string digest = Hex(h->scene[s]);
+        uint8_t digest[32];
+        Sha256Finish(h->scene[s], digest);
+        Sha256Update(show, digest, sizeof digest);
+        show_frames += h->scene_frames[s];
         if (s < 1 || s > 11) continue;
         std::snprintf(line, sizeof line, "scene %d frames %llu sha256 %s\n", s,
-                      static_cast<unsigned long long>(h->scene_frames[s]), digest.c_str());
+                      static_cast<unsigned long long>(h->scene_frames[s]), Hex(digest).c_str());
         lines += line;
     }
+    uint8_t digest[32];
+    Sha256Finish(show, digest);
     std::snprintf(line, sizeof line, "show frames %llu sha256 %s\n",
-                  static_cast<unsigned long long>(h->show_frames), Hex(h->show).c_str());
+                  static_cast<unsigned long long>(show_frames), Hex(digest).c_str());
     lines += line;
     delete h;
     return lines;

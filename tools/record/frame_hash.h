@@ -1,4 +1,6 @@
-// SHA-256 digests of frames, per scene and for the whole show.
+// SHA-256 digests of frames, per scene and for the whole show. Each frame is hashed once, into its
+// part's digest (start-up, scenes 1..11, the wait for Esc); the show's digest is the SHA-256 of the
+// thirteen parts' digests, 32 bytes each in that order.
 #pragma once
 
 #include <cstdint>

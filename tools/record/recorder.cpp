@@ -35,22 +35,17 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// The cost of the least a frame must do: clear, draw and present are three passes over the
-// 64000 bytes. The best of many rounds, in seconds.
-double MemoryFloor() {
-    static uint8_t a[64000], b[64000], c[64000];
-    double best = 1e9;
-    for (int round = 0; round < 50; ++round) {
-        double t0 = CpuSeconds();
-        for (int i = 0; i < 100; ++i) {
-            std::memset(a, i, sizeof a);
-            std::memcpy(b, a, sizeof b);
-            std::memcpy(c, b, sizeof c);
-            asm volatile("" : : "r"(c) : "memory");
-        }
-        best = std::min(best, (CpuSeconds() - t0) / 100);
+// The least a refresh can cost: one copy of the 64000-byte screen, done once per refresh of the
+// run, right after it in the same process. The CPU seconds of all those copies.
+double PresentCopies(uint64_t refreshes) {
+    static uint8_t screen[64000], copy[64000];
+    const double t0 = CpuSeconds();
+    for (uint64_t i = 0; i < refreshes; ++i) {
+        screen[i % sizeof screen] = static_cast<uint8_t>(i);
+        std::memcpy(copy, screen, sizeof copy);
+        asm volatile("" : : "r"(copy) : "memory");
     }
-    return best;
+    return CpuSeconds() - t0;
 }
 
 // A folder that frames can be written into: made when missing, then tried with a probe file.
@@ -163,6 +158,8 @@ int RunRecorder(const RecordOptions& options) {
     } else {
         config.esc_after_show = kTicksPerSecond;
     }
+    // Past the end of the range nothing more is written: the show need not run on.
+    if (options.to != INT32_MAX) config.stop_at_clock = options.to;
     config.on_scene = [&](int scene, int64_t at) {
         double now = CpuSeconds();
         scene_cpu[current_scene] += now - scene_started;
@@ -217,7 +214,7 @@ int RunRecorder(const RecordOptions& options) {
         cleanup();
         return Fail(error);
     }
-    if (result.timed_out || result.exit_status != 0) {
+    if (result.timed_out || (result.exit_status != 0 && !result.stopped)) {
         cleanup();
         return Fail("the show did not run to its end");
     }
@@ -258,17 +255,19 @@ int RunRecorder(const RecordOptions& options) {
     if (!options.wav.empty()) std::printf("wrote %s: %.2f s\n", options.wav.c_str(), seconds);
 
     if (options.bench) {
-        double floor = MemoryFloor();
+        const double floor = PresentCopies(result.frames);
         for (int s = 1; s <= 11; ++s) {
             double per_frame = scene_frames[s] > 0 ? scene_cpu[s] / scene_frames[s] : 0;
             std::printf("scene %d frames %llu cpu %.1f us/frame\n", s,
                         static_cast<unsigned long long>(scene_frames[s]), per_frame * 1e6);
         }
+        std::printf("floor copies %llu cpu %.4f s (%.2f us each)\n",
+                    static_cast<unsigned long long>(result.frames), floor,
+                    floor / static_cast<double>(result.frames) * 1e6);
         double show_seconds = static_cast<double>(show_ends - show_begins) / kTicksPerSecond;
-        double per_frame = cpu_total / static_cast<double>(result.frames);
         std::printf("show frames %llu cpu %.3f s realtime %.1f x floor %.1f x\n",
                     static_cast<unsigned long long>(result.frames), cpu_total,
-                    show_seconds / cpu_total, per_frame / floor);
+                    show_seconds / cpu_total, cpu_total / floor);
     }
     return 0;
 }

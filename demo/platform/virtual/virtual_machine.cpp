@@ -16,6 +16,7 @@ struct VirtualExit {
     int status;
 };
 struct VirtualTimeLimit {};
+struct VirtualStop {};
 
 struct Machine {
     const VirtualConfig* config;
@@ -49,6 +50,8 @@ void EmitFrame(int64_t at) {
     VirtualFrame frame{
         m.vga.memory, m.vga.dac, m.result->frames, at, static_cast<int32_t>(CounterAt(at)),
         m.scene};
+    if (m.config->stop_at_clock >= 0 && m.scene >= 1 && frame.clock >= m.config->stop_at_clock)
+        throw VirtualStop{};
     ++m.result->frames;
     if (m.config->on_frame) m.config->on_frame(frame);
 }
@@ -111,6 +114,8 @@ VirtualResult RunOnVirtualMachine(const VirtualConfig& config, const std::functi
         result.exit_status = e.status;
     } catch (const VirtualTimeLimit&) {
         result.timed_out = true;
+    } catch (const VirtualStop&) {
+        result.stopped = true;
     }
     result.text_mode = !m.graphics;
     result.end_time = m.now;

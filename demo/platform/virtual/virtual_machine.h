@@ -40,6 +40,10 @@ struct VirtualConfig {
     std::vector<VirtualKeyEvent> keys;  // in order of time
     // A run that is still going at this time is abandoned (the wait for Esc never ends alone).
     int64_t time_limit = 400 * kTicksPerSecond;
+    // Once the show is under way (a scene has begun), the run stops at the first retrace whose
+    // clock has reached this, without emitting that frame; negative for never. The clock only
+    // moves forward from then on, so no later frame would lie before it.
+    int32_t stop_at_clock = -1;
     std::function<void(const VirtualFrame&)> on_frame;
     std::function<void(int scene, int64_t time)> on_scene;
 };
@@ -47,6 +51,7 @@ struct VirtualConfig {
 struct VirtualResult {
     int exit_status = -1;
     bool timed_out = false;
+    bool stopped = false;        // ended by stop_at_clock
     bool text_mode = false;      // the screen was back in text mode at the end
     bool graphics_seen = false;  // the graphics mode was set at some point
     std::string console;         // everything printed, CR LF included
