@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "common/show_files.h"
@@ -124,25 +125,47 @@ int RunRecorder(const RecordOptions& options) {
     }
 
     InstallSignalCleanup();
+    uint64_t written = 0;
+    int64_t first_time = -1, last_time = -1;
     VideoPipe video;
     std::string video_part = options.video + ".video-part";
-    std::string sound_part = options.video + ".sound-part.wav";
     if (!options.video.empty()) {
         if (!OpenVideoPipe(video, ffmpeg, video_part, 320 * options.scale, 240 * options.scale,
                            error)) {
             return Fail(error);
         }
         RemoveOnSignal(video_part);
-        if (options.wav.empty()) RemoveOnSignal(sound_part);
         StopOnSignal(video.pid);
     }
+    // The video's sound is rendered and encoded while the show runs and the video is encoded.
+    VideoPipe sound_pipe;
+    std::string sound_part = options.video + ".sound-part.m4a";
+    std::unique_ptr<SoundStream, void (*)(SoundStream*)> sound(nullptr, nullptr);
+    if (!options.video.empty()) {
+        if (OpenSoundPipe(sound_pipe, ffmpeg, sound_part, error)) {
+            RemoveOnSignal(sound_part);
+            StopOnSignal(sound_pipe.pid);
+            sound = StartSoundStream(module, sound_pipe.fd, error);
+            if (!sound) CloseVideoPipe(sound_pipe, error);
+        }
+        if (!sound) {
+            std::string ignored;
+            CloseVideoPipe(video, ignored);
+            std::remove(video_part.c_str());
+            std::remove(sound_part.c_str());
+            return Fail(error);
+        }
+    }
+    // Sample frames of sound from the first frame written to the end of the refresh of `time`.
+    auto samples_to = [&](int64_t time) {
+        return (time + kRetraceTicks - first_time) * kSoundRate / kTicksPerSecond;
+    };
+    bool sound_started = false;
 
     ShowHashes* hashes = options.hash ? NewShowHashes() : nullptr;
     std::vector<uint8_t> rgb(192000);
     bool need_rgb = !options.frames.empty() || !options.video.empty();
     bool ranged = options.from != INT32_MIN || options.to != INT32_MAX;
-    uint64_t written = 0;
-    int64_t first_time = -1, last_time = -1;
     bool write_failed = false;
     Progress progress;
     double scene_cpu[kScenes] = {};
@@ -176,6 +199,14 @@ int RunRecorder(const RecordOptions& options) {
         if (hashes != nullptr) HashFrame(hashes, f.scene, f.memory, f.dac);
         if (first_time < 0) first_time = f.time;
         last_time = f.time;
+        if (sound) {
+            const int64_t music_start = VirtualMusicStart();
+            if (!sound_started && music_start >= 0) {
+                SetSoundStart(*sound, (first_time - music_start) * kSoundRate / kTicksPerSecond);
+                sound_started = true;
+            }
+            AllowSoundUpTo(*sound, samples_to(f.time));
+        }
         if (need_rgb) VgaToRgb(f.memory, f.dac, rgb.data());
         if (!options.frames.empty() && !write_failed) {
             char name[32];
@@ -201,14 +232,24 @@ int RunRecorder(const RecordOptions& options) {
 
     if (!options.video.empty()) {
         std::string close_error;
+        const bool sound_done =
+            FinishSoundStream(*sound, written > 0 ? samples_to(last_time) : 0, close_error);
+        close(sound_pipe.fd);
+        sound_pipe.fd = -1;
         StopOnSignal(0);
         if (!CloseVideoPipe(video, close_error) && !write_failed) {
             error = close_error;
             write_failed = true;
         }
+        if ((!CloseVideoPipe(sound_pipe, close_error) || !sound_done) && !write_failed) {
+            error = close_error;
+            write_failed = true;
+        }
     }
     auto cleanup = [&] {
-        if (!options.video.empty()) std::remove(video_part.c_str());
+        if (options.video.empty()) return;
+        std::remove(video_part.c_str());
+        std::remove(sound_part.c_str());
     };
     if (write_failed) {
         cleanup();
@@ -229,18 +270,19 @@ int RunRecorder(const RecordOptions& options) {
         int64_t first_sample = from * kSoundRate / kTicksPerSecond;
         int64_t samples = length * kSoundRate / kTicksPerSecond;
         if (result.music_start < 0) first_sample = -samples;
-        std::string wav = !options.wav.empty() ? options.wav : sound_part;
-        if (!RenderSoundtrack(module, wav, first_sample, samples, error)) {
+        if (!options.wav.empty() &&
+            !RenderSoundtrack(module, options.wav, first_sample, samples, error)) {
             cleanup();
             return Fail(error);
         }
         if (!options.video.empty()) {
-            bool muxed = MuxSound(ffmpeg, video_part, wav, options.video, error);
-            if (options.wav.empty()) std::remove(wav.c_str());
+            bool muxed = MuxSound(ffmpeg, video_part, sound_part, options.video, error);
             cleanup();
             if (!muxed) return Fail(error);
         }
     }
+
+    if (written == 0) cleanup();  // an empty range: nothing to put together
 
     double seconds = static_cast<double>(written) * kRetraceTicks / kTicksPerSecond;
     if (!options.frames.empty()) {

@@ -12,12 +12,15 @@ namespace {
 // The handler reads these; the rest of the program changes them with the signals held back.
 constexpr int kSlots = 8;
 char paths[kSlots][PATH_MAX];
-volatile sig_atomic_t child_to_stop = 0;
+constexpr int kChildren = 2;  // the video's encoder and the sound's
+volatile sig_atomic_t children_to_stop[kChildren] = {};
 
 const int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void CleanUpAndEnd(int sig) {
-    if (child_to_stop > 0) kill(child_to_stop, SIGKILL);
+    for (const volatile sig_atomic_t& child : children_to_stop) {
+        if (child > 0) kill(child, SIGKILL);
+    }
     for (const char* path : paths) {
         if (path[0] != '\0') unlink(path);
     }
@@ -74,5 +77,13 @@ void KeepOnSignal(const std::string& path) {
 }
 
 void StopOnSignal(int pid) {
-    child_to_stop = pid;
+    HeldSignals held;
+    for (volatile sig_atomic_t& child : children_to_stop) {
+        if (pid == 0) {
+            child = 0;
+        } else if (child == 0) {
+            child = pid;
+            return;
+        }
+    }
 }

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <libopenmpt/libopenmpt.hpp>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "record/output_file.h"
@@ -72,6 +76,40 @@ bool ReadModule(const std::string& module_path, std::vector<char>& data, std::st
     return false;
 }
 
+// Reads sample frames of the soundtrack in order: first the silence before the music, then the
+// module from the sample frame the file starts at, then silence after the module's end.
+class SoundCursor {
+  public:
+    SoundCursor(const std::vector<char>& data, int64_t first_sample) : module_(data) {
+        std::vector<int16_t> skipped(2 * kChunk);
+        // Skip what was played before the output starts, sample for sample.
+        for (int64_t skip = first_sample; skip > 0;) {
+            size_t want = static_cast<size_t>(skip < kChunk ? skip : kChunk);
+            size_t got = module_.read_interleaved_stereo(kSoundRate, want, skipped.data());
+            if (got == 0) break;
+            skip -= static_cast<int64_t>(got);
+        }
+        silence_ = first_sample < 0 ? -first_sample : 0;
+    }
+    // Fills out with at most want (<= kChunk) sample frames and returns how many.
+    size_t Next(int16_t* out, size_t want) {
+        std::fill(out, out + 2 * want, int16_t{0});
+        if (silence_ > 0) {
+            if (static_cast<int64_t>(want) > silence_) want = static_cast<size_t>(silence_);
+            silence_ -= static_cast<int64_t>(want);
+        } else if (!ended_) {
+            if (module_.read_interleaved_stereo(kSoundRate, want, out) == 0) ended_ = true;
+        }
+        return want;
+    }
+    static constexpr int64_t kChunk = 4096;
+
+  private:
+    openmpt::module module_;
+    int64_t silence_ = 0;
+    bool ended_ = false;
+};
+
 }  // namespace
 
 bool CheckModule(const std::string& module_path, std::string& error) {
@@ -95,29 +133,15 @@ bool RenderSoundtrack(const std::string& module_path, const std::string& wav_pat
     FILE* out = wav.file;
     bool ok = true;
     try {
-        openmpt::module module(data);
-        std::vector<int16_t> buffer(2 * 4096);
-        // Skip what was played before the file starts, sample for sample.
-        for (int64_t skip = first_sample; skip > 0 && ok;) {
-            size_t want = static_cast<size_t>(skip < 4096 ? skip : 4096);
-            size_t got = module.read_interleaved_stereo(kSoundRate, want, buffer.data());
-            if (got == 0) break;
-            skip -= static_cast<int64_t>(got);
-        }
+        SoundCursor cursor(data, first_sample);
+        std::vector<int16_t> buffer(2 * SoundCursor::kChunk);
         std::vector<uint8_t> header = WavHeader(static_cast<uint32_t>(samples * 4));
         ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
-        int64_t silence = first_sample < 0 ? -first_sample : 0;
-        bool ended = false;
         for (int64_t done = 0; done < samples && ok;) {
-            size_t want = static_cast<size_t>(samples - done < 4096 ? samples - done : 4096);
-            std::fill(buffer.begin(), buffer.end(), 0);
-            if (silence > 0) {
-                if (static_cast<int64_t>(want) > silence) want = static_cast<size_t>(silence);
-                silence -= static_cast<int64_t>(want);
-            } else if (!ended) {
-                size_t got = module.read_interleaved_stereo(kSoundRate, want, buffer.data());
-                if (got == 0) ended = true;
-            }
+            const int64_t left = samples - done;
+            size_t want = cursor.Next(
+                buffer.data(),
+                static_cast<size_t>(left < SoundCursor::kChunk ? left : SoundCursor::kChunk));
             // WAV samples are little-endian, as this machine's are.
             ok = std::fwrite(buffer.data(), 4, want, out) == want;
             done += static_cast<int64_t>(want);
@@ -132,4 +156,124 @@ bool RenderSoundtrack(const std::string& module_path, const std::string& wav_pat
         return false;
     }
     return CommitOutputFile(wav, error);
+}
+
+struct SoundStream {
+    std::vector<char> data;
+    int fd = -1;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false;  // the start is known
+    int64_t first_sample = 0;
+    int64_t allowed = 0;
+    bool finishing = false;
+    std::string error;  // set by the thread
+    std::thread thread;
+};
+
+namespace {
+
+bool WriteAll(int fd, const int16_t* samples, size_t frames) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(samples);
+    size_t left = frames * 4;
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void RenderStream(SoundStream& s) {
+    std::unique_lock<std::mutex> hold(s.lock);
+    s.changed.wait(hold, [&] { return s.started || s.finishing; });
+    const int64_t first = s.started ? s.first_sample : -s.allowed;
+    hold.unlock();
+    try {
+        SoundCursor cursor(s.data, first);
+        std::vector<int16_t> buffer(2 * SoundCursor::kChunk);
+        int64_t done = 0;
+        for (;;) {
+            hold.lock();
+            // Whole chunks until the end, as RenderSoundtrack reads them: the module's output
+            // depends on how it is read.
+            s.changed.wait(hold,
+                           [&] { return s.allowed - done >= SoundCursor::kChunk || s.finishing; });
+            const int64_t allowed = s.allowed;
+            const bool last = s.finishing;
+            hold.unlock();
+            if (done >= allowed && last) break;
+            const int64_t left = allowed - done;
+            size_t want = cursor.Next(
+                buffer.data(),
+                static_cast<size_t>(left < SoundCursor::kChunk ? left : SoundCursor::kChunk));
+            if (!WriteAll(s.fd, buffer.data(), want)) {
+                s.error = "the sound encoder stopped taking sound";
+                return;
+            }
+            done += static_cast<int64_t>(want);
+        }
+    } catch (const std::exception& e) {
+        s.error = std::string("cannot play the module: ") + e.what();
+    }
+}
+
+void StopSoundStream(SoundStream* s) {
+    if (s == nullptr) return;
+    if (s->thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(s->lock);
+            s->finishing = true;
+        }
+        s->changed.notify_all();
+        s->thread.join();
+    }
+    delete s;
+}
+
+}  // namespace
+
+std::unique_ptr<SoundStream, void (*)(SoundStream*)> StartSoundStream(
+    const std::string& module_path, int fd, std::string& error) {
+    std::unique_ptr<SoundStream, void (*)(SoundStream*)> s(new SoundStream, StopSoundStream);
+    if (!ReadModule(module_path, s->data, error)) return {nullptr, StopSoundStream};
+    s->fd = fd;
+    s->thread = std::thread(RenderStream, std::ref(*s));
+    return s;
+}
+
+void SetSoundStart(SoundStream& s, int64_t first_sample) {
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (s.started) return;
+        s.started = true;
+        s.first_sample = first_sample;
+    }
+    s.changed.notify_all();
+}
+
+void AllowSoundUpTo(SoundStream& s, int64_t samples) {
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (samples <= s.allowed) return;
+        s.allowed = samples;
+    }
+    s.changed.notify_all();
+}
+
+bool FinishSoundStream(SoundStream& s, int64_t samples, std::string& error) {
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (samples > s.allowed) s.allowed = samples;
+        s.finishing = true;
+    }
+    s.changed.notify_all();
+    s.thread.join();
+    if (!s.error.empty()) {
+        error = s.error;
+        return false;
+    }
+    return true;
 }

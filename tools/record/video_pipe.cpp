@@ -67,27 +67,19 @@ bool RunProgram(const std::vector<std::string>& argv, std::string& error) {
     return WaitFor(pid, argv[0], error);
 }
 
-bool OpenVideoPipe(VideoPipe& vp, const std::string& ffmpeg, const std::string& path, int width,
-                   int height, std::string& error) {
+namespace {
+
+// Starts argv with its standard input fed from a new pipe, whose writing end goes to vp.
+bool StartWithPipe(const std::vector<std::string>& argv, VideoPipe& vp, std::string& error) {
     int fds[2];
     if (pipe(fds) != 0) {
         error = std::string("cannot make a pipe: ") + std::strerror(errno);
         return false;
     }
-    std::string size = std::to_string(width) + ":" + std::to_string(height);
-    // clang-format off
-    std::vector<std::string> argv = {
-        ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "320x200", "-framerate", kFrameRate,
-        "-i", "pipe:0",
-        // Colour is converted at the show's own size with full chroma, then every pixel is
-        // repeated: subsampling the chroma at the large size never mixes two show pixels.
-        "-vf", "format=yuv444p,scale=" + size + ":flags=neighbor,format=yuv420p,setsar=1",
-        "-c:v", "libx264", "-preset", "superfast", "-crf", "20",
-        "-f", "mp4", path};
-    // clang-format on
     pid_t pid = fork();
     if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
         error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
         return false;
     }
@@ -104,6 +96,36 @@ bool OpenVideoPipe(VideoPipe& vp, const std::string& ffmpeg, const std::string& 
     vp.fd = fds[1];
     vp.pid = pid;
     return true;
+}
+
+}  // namespace
+
+bool OpenVideoPipe(VideoPipe& vp, const std::string& ffmpeg, const std::string& path, int width,
+                   int height, std::string& error) {
+    std::string size = std::to_string(width) + ":" + std::to_string(height);
+    // clang-format off
+    std::vector<std::string> argv = {
+        ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
+        "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "320x200", "-framerate", kFrameRate,
+        "-i", "pipe:0",
+        // Colour is converted at the show's own size with full chroma, then every pixel is
+        // repeated: subsampling the chroma at the large size never mixes two show pixels.
+        "-vf", "format=yuv444p,scale=" + size + ":flags=neighbor,format=yuv420p,setsar=1",
+        "-c:v", "libx264", "-preset", "superfast", "-crf", "20",
+        "-f", "mp4", path};
+    // clang-format on
+    return StartWithPipe(argv, vp, error);
+}
+
+bool OpenSoundPipe(VideoPipe& vp, const std::string& ffmpeg, const std::string& path,
+                   std::string& error) {
+    // clang-format off
+    std::vector<std::string> argv = {
+        ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
+        "-f", "s16le", "-ar", "48000", "-ac", "2", "-i", "pipe:0",
+        "-c:a", "aac", "-b:a", "192k", "-f", "mp4", path};
+    // clang-format on
+    return StartWithPipe(argv, vp, error);
 }
 
 bool WriteVideoFrame(VideoPipe& vp, const uint8_t* rgb) {
@@ -125,11 +147,10 @@ bool CloseVideoPipe(VideoPipe& vp, std::string& error) {
     return ok;
 }
 
-bool MuxSound(const std::string& ffmpeg, const std::string& video_path, const std::string& wav_path,
-              const std::string& out_path, std::string& error) {
+bool MuxSound(const std::string& ffmpeg, const std::string& video_path,
+              const std::string& sound_path, const std::string& out_path, std::string& error) {
     return RunProgram(
-        {ffmpeg,   "-hide_banner", "-loglevel", "error", "-y",  "-i",    video_path, "-i",
-         wav_path, "-map",         "0:v",       "-map",  "1:a", "-c:v",  "copy",     "-c:a",
-         "aac",    "-b:a",         "192k",      "-f",    "mp4", out_path},
+        {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-i", video_path, "-i", sound_path,
+         "-map", "0:v", "-map", "1:a", "-c", "copy", "-f", "mp4", out_path},
         error);
 }

@@ -18,11 +18,18 @@ struct VideoPipe {
 bool OpenVideoPipe(VideoPipe& pipe, const std::string& ffmpeg, const std::string& path, int width,
                    int height, std::string& error);
 bool WriteVideoFrame(VideoPipe& pipe, const uint8_t* rgb);
+// Closes the pipe of either encoder and waits for it to finish.
 bool CloseVideoPipe(VideoPipe& pipe, std::string& error);
 
-// Runs ffmpeg to copy the video of video_path and add wav_path as AAC sound into out_path.
-bool MuxSound(const std::string& ffmpeg, const std::string& video_path, const std::string& wav_path,
-              const std::string& out_path, std::string& error);
+// Starts a second ffmpeg encoding raw 16-bit stereo 48 kHz sound from its pipe into path as AAC,
+// while the first encodes the video.
+bool OpenSoundPipe(VideoPipe& pipe, const std::string& ffmpeg, const std::string& path,
+                   std::string& error);
+
+// Runs ffmpeg to put the video of video_path and the AAC sound of sound_path, both copied as they
+// are, into out_path.
+bool MuxSound(const std::string& ffmpeg, const std::string& video_path,
+              const std::string& sound_path, const std::string& out_path, std::string& error);
 
 // Runs a program with arguments (no shell) and waits; false with the reason in error.
 bool RunProgram(const std::vector<std::string>& argv, std::string& error);

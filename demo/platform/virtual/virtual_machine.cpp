@@ -144,6 +144,9 @@ const uint8_t* VirtualDac() {
 int64_t VirtualNow() {
     return m.now;
 }
+int64_t VirtualMusicStart() {
+    return m.result != nullptr ? m.result->music_start : -1;
+}
 void VirtualSetEsc(bool down) {
     m.esc = down;
 }

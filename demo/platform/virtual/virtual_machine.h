@@ -82,4 +82,6 @@ VirtualResult RunOnVirtualMachine(const VirtualConfig& config, const std::functi
 const uint8_t* VirtualMemory();
 const uint8_t* VirtualDac();
 int64_t VirtualNow();
+// When function 3 started the music in the run in progress, in ticks; -1 while it has not.
+int64_t VirtualMusicStart();
 void VirtualSetEsc(bool down);
