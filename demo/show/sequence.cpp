@@ -38,15 +38,18 @@ void ShutDown() {
     SetTextMode();
 }
 
-void DemoMain() {
+bool StartShow() {
     StartUp();
-    if (DetectPlayer()) {
-        PlayerCall(0);
-        PlayerCall(3);
-        SyncPlayerClock();
-        OpenVolume("morkanth.vol", MainVolumeDirectory);
-        RunSequence();
-    }
+    if (!DetectPlayer()) return false;
+    PlayerCall(0);
+    PlayerCall(3);
+    SyncPlayerClock();
+    OpenVolume("morkanth.vol", MainVolumeDirectory);
+    return true;
+}
+
+void DemoMain() {
+    if (StartShow()) RunSequence();
     ShutDown();
     PlatformPrintLine("safe exit rulez 4 zawsze!");
     PlatformExit(0);

@@ -134,12 +134,7 @@ TEST_P(OversizedPictures, ScenesAndStartUpStayInsideTheirBuffers) {
     VirtualConfig config;
     config.file_dir = dir;
     const VirtualResult result = RunOnVirtualMachine(config, [&] {
-        StartUp();
-        DetectPlayer();
-        PlayerCall(0);
-        PlayerCall(3);
-        SyncPlayerClock();
-        OpenVolume("morkanth.vol", MainVolumeDirectory);
+        if (!StartShow()) return;
         for (const SceneStart& s : scenes) {
             WaitClock(s.start);
             s.scene();

@@ -128,12 +128,7 @@ MeshPose PoseAfterScene(void (*scene)(), int32_t start) {
     VirtualConfig config;
     config.file_dir = SHOW_DIR;
     RunOnVirtualMachine(config, [&] {
-        StartUp();
-        if (!DetectPlayer()) return;
-        PlayerCall(0);
-        PlayerCall(3);
-        SyncPlayerClock();
-        OpenVolume("morkanth.vol", MainVolumeDirectory);
+        if (!StartShow()) return;
         WaitClock(start);
         scene();
         const int32_t* p = MeshRenderer.pose;

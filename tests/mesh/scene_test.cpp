@@ -36,12 +36,7 @@ SceneRun RunScene(void (*scene)(), int32_t start) {
                               std::vector<uint8_t>(f.dac, f.dac + 768)});
     };
     RunOnVirtualMachine(config, [&] {
-        StartUp();
-        if (!DetectPlayer()) return;
-        PlayerCall(0);
-        PlayerCall(3);
-        SyncPlayerClock();
-        OpenVolume("morkanth.vol", MainVolumeDirectory);
+        if (!StartShow()) return;
         WaitClock(start);
         in_scene = true;
         scene();

@@ -17,15 +17,14 @@
 #include "platform/virtual/virtual_machine.h"
 #include "runtime/video.h"
 #include "runtime/volume.h"
+#include "runtime/volume_entries.h"
 #include "scenes/scene_buffers.h"
 #include "scenes/scenes.h"
 #include "scenes/zoom_quad_path.h"
 #include "show/sequence.h"
+#include "support/frames.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-using Palette = std::vector<uint8_t>;
 
 struct Frame {
     int32_t clock;
@@ -39,43 +38,8 @@ struct Box {
     bool Contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
-Bytes ReadShowFile(const char* name) {
-    std::ifstream in(std::string(SHOW_DIR) + "/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes Entry(const Bytes& volume, int n) {
-    const VolumeEntry& e = MainVolumeDirectory[n - 1];
-    return Bytes(volume.begin() + e.offset, volume.begin() + e.offset + e.size);
-}
-
-Bytes Pixels(const Bytes& picture) {
-    return Bytes(picture.begin() + 4, picture.begin() + 4 + 64000);
-}
-
-Palette WithColour255(Palette p, uint8_t r, uint8_t g, uint8_t b) {
-    p[765] = r;
-    p[766] = g;
-    p[767] = b;
-    return p;
-}
-
-// What the k-th step of a fade begun with `steps` shows (k from 1).
-Palette FadeShows(const Palette& from, const Palette& to, int32_t steps, int k) {
-    Palette p(768);
-    for (int i = 0; i < 768; ++i) {
-        const int32_t inc = ((to[i] - from[i]) * 65536) / steps;
-        p[i] = static_cast<uint8_t>((from[i] * 65536 + (k - 1) * inc) >> 16);
-    }
-    return p;
-}
-
 bool AllWhite(const Palette& dac) {
     return std::all_of(dac.begin(), dac.end(), [](uint8_t c) { return c == 63; });
-}
-
-bool AllZero(const Bytes& b) {
-    return std::all_of(b.begin(), b.end(), [](uint8_t c) { return c == 0; });
 }
 
 // The sprite alone on colour 0 with its top-left corner at (x, y), clipped.
@@ -110,7 +74,7 @@ Bytes UprightPicture() {
     RunOnVirtualMachine(config, [&] {
         StartUp();
         OpenVolume("morkanth.vol", MainVolumeDirectory);
-        const uint8_t* page = LoadTexturePage(1);
+        const uint8_t* page = LoadTexturePage(kCliffsPicture);
         QuadCorners[0] = {0, 0};
         QuadCorners[1] = {319, 0};
         QuadCorners[2] = {0, 199};
@@ -210,10 +174,10 @@ const ShowRun& Show() {
     static ShowRun* run = [] {
         auto* r = new ShowRun;
         r->volume = ReadShowFile("morkanth.vol");
-        const Bytes jumping = Entry(r->volume, 22);
+        const Bytes jumping = MainEntry(r->volume, kCapsuleSprite);
         for (size_t i = 4; i < jumping.size(); ++i) r->collage.sprite_colour[jumping[i]] = true;
-        for (int n = 13; n <= 20; ++n) {
-            const Bytes stamp = Entry(r->volume, n);
+        for (int n = kFirstStamp; n < kFirstStamp + kStampCount; ++n) {
+            const Bytes stamp = MainEntry(r->volume, n);
             r->collage.max_stamp_w = std::max(r->collage.max_stamp_w, stamp[0] | stamp[1] << 8);
             r->collage.max_stamp_h = std::max(r->collage.max_stamp_h, stamp[2] | stamp[3] << 8);
         }
@@ -225,7 +189,7 @@ const ShowRun& Show() {
         config.on_frame = [r](const VirtualFrame& f) {
             if (f.scene < 1) return;
             const bool first = r->frames.empty() || r->frames.back().scene != f.scene;
-            Frame kept{f.clock, f.scene, Palette(f.dac, f.dac + 768), {}};
+            Frame kept{f.clock, f.scene, ToPalette(f.dac), {}};
             if (first || KeepMemory(f.scene, f.clock)) {
                 kept.memory.assign(f.memory, f.memory + 64000);
             }
@@ -368,7 +332,7 @@ TEST(ShowThroughScene5, Scene1CaptionIsTypedOneCharacterEvery16UnitsFrom400) {
 }
 
 TEST(ShowThroughScene5, Scene1FlashesWhiteForOneRefreshAt700And800) {
-    const Palette scene = Entry(Show().volume, 2);
+    const Palette scene = EntryPalette(Show().volume, kCliffsPalette);
     const std::vector<const Frame*> frames = FramesOf(1);
     std::vector<int32_t> white;
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -387,12 +351,12 @@ TEST(ShowThroughScene5, Scene1FlashesWhiteForOneRefreshAt700And800) {
 
 TEST(ShowThroughScene5, Scene1FadesToTheSecondPaletteLeavingOnlyTheSpriteOnBlack) {
     const Bytes& volume = Show().volume;
-    const Palette scene = Entry(volume, 2);
-    const Palette second = Entry(volume, 4);
-    const Bytes sprite = Entry(volume, 3);
+    const Palette scene = EntryPalette(volume, kCliffsPalette);
+    const Palette second = EntryPalette(volume, kEyePalette);
+    const Bytes sprite = MainEntry(volume, kEyeSprite);
     const std::vector<const Frame*> frames = FramesOf(1);
     // The last fade step shows 59/60 of the way; the loads of SecondPalette follow it.
-    const Palette last_step = FadeShows(scene, second, 60, 60);
+    const Palette last_step = FadeStepPalette(scene, second, 60, 60);
     size_t end = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         if (frames[i]->clock >= 1100 && frames[i]->dac == last_step) {
@@ -402,7 +366,8 @@ TEST(ShowThroughScene5, Scene1FadesToTheSecondPaletteLeavingOnlyTheSpriteOnBlack
     }
     ASSERT_GE(end, 60u);
     for (int k = 1; k <= 60; ++k) {
-        EXPECT_EQ(frames[end - 60 + k]->dac, FadeShows(scene, second, 60, k)) << "fade step " << k;
+        EXPECT_EQ(frames[end - 60 + k]->dac, FadeStepPalette(scene, second, 60, k))
+            << "fade step " << k;
     }
     EXPECT_GE(frames[end - 59]->clock, 1100);
     EXPECT_EQ(second[0] | second[1] | second[2], 0) << "colour 0 under the second palette is black";
@@ -428,7 +393,7 @@ TEST(ShowThroughScene5, Scene1EndsOnABlackScreenAtItsEndClock) {
     const Frame& first = *scene2.front();
     EXPECT_GE(first.clock, SceneEnds(1));
     EXPECT_TRUE(AllZero(first.memory));
-    EXPECT_EQ(first.dac, Entry(Show().volume, 4));
+    EXPECT_EQ(first.dac, EntryPalette(Show().volume, kEyePalette));
     EXPECT_LT(FramesOf(1).back()->clock, 1302);
 }
 
@@ -447,8 +412,8 @@ Box WordRows(const Word& w) {
 
 TEST(ShowThroughScene5, Scene2WordsAppearAt1400_1440_1480_1490) {
     const Bytes& volume = Show().volume;
-    const Bytes picture = Pixels(Entry(volume, 5));
-    const Palette scene = WithColour255(Entry(volume, 6), 20, 40, 40);
+    const Bytes picture = ScreenPixels(MainEntry(volume, kDoorPicture));
+    const Palette scene = WithEntry(EntryPalette(volume, kDoorPalette), 255, 20, 40, 40);
     int checked = 0;
     for (const Frame* f : FramesOf(2)) {
         if (f->dac != scene || f->clock > 1492) continue;
@@ -473,9 +438,9 @@ TEST(ShowThroughScene5, Scene2WordsAppearAt1400_1440_1480_1490) {
 
 TEST(ShowThroughScene5, Scene2WordsSlideLeft38FramesWhileThePictureFades37Of40) {
     const Bytes& volume = Show().volume;
-    const Bytes picture = Pixels(Entry(volume, 5));
-    const Palette scene = WithColour255(Entry(volume, 6), 20, 40, 40);
-    const Palette black(768, 0);
+    const Bytes picture = ScreenPixels(MainEntry(volume, kDoorPicture));
+    const Palette scene = WithEntry(EntryPalette(volume, kDoorPalette), 255, 20, 40, 40);
+    const Palette black = Black();
     const std::vector<const Frame*> frames = FramesOf(2);
     ASSERT_GE(frames.size(), 38u);
     // The last 38 refreshes of the scene are the slide's fade steps. A step loads its palette
@@ -483,7 +448,8 @@ TEST(ShowThroughScene5, Scene2WordsSlideLeft38FramesWhileThePictureFades37Of40) 
     // step j - 1 and the words where the frame before put them: at 40, 40, 39, ... 4.
     for (int j = 1; j <= 38; ++j) {
         const Frame& f = *frames[frames.size() - 38 + j - 1];
-        EXPECT_EQ(f.dac, FadeShows(scene, black, 40, std::max(1, j - 1))) << "slide frame " << j;
+        EXPECT_EQ(f.dac, FadeStepPalette(scene, black, 40, std::max(1, j - 1)))
+            << "slide frame " << j;
         const Changes c = ChangesIn(f.memory, picture, Box{0, 28, 320, 135 + 5 + kGlyphRows});
         EXPECT_EQ(c.box.x0, 40 - std::max(0, j - 2)) << "slide frame " << j;
         EXPECT_TRUE(c.only(255)) << "slide frame " << j;
@@ -496,7 +462,7 @@ TEST(ShowThroughScene5, Scene2WordsSlideLeft38FramesWhileThePictureFades37Of40) 
     const Frame& after = all[next];
     ASSERT_NE(after.scene, 2);
     EXPECT_TRUE(AllZero(after.memory));
-    EXPECT_EQ(after.dac, FadeShows(scene, black, 40, 38));
+    EXPECT_EQ(after.dac, FadeStepPalette(scene, black, 40, 38));
 }
 
 struct Segment {
@@ -504,8 +470,10 @@ struct Segment {
     int x;
     int32_t ends;
 };
-const Segment kScene4Segments[] = {
-    {8, 260, 2300}, {9, 235, 2550}, {10, 230, 2810}, {11, 163, 3075}};
+const Segment kScene4Segments[] = {{kSkinPicture, 260, 2300},
+                                   {kRampPicture, 235, 2550},
+                                   {kPoisonPicture, 230, 2810},
+                                   {kBarPicture, 163, SceneEnds(4)}};
 
 // Rows of the frame that are exactly the picture's: the rows that the jitter left in place.
 int RowsMatching(const Bytes& memory, const Bytes& picture) {
@@ -518,9 +486,10 @@ int RowsMatching(const Bytes& memory, const Bytes& picture) {
 
 TEST(ShowThroughScene5, Scene4FlashesWhiteThenShowsFourSegmentsAndEndsWhite) {
     const Bytes& volume = Show().volume;
-    const Palette scene = WithColour255(Entry(volume, 7), 60, 60, 60);
+    const Palette scene = WithEntry(EntryPalette(volume, kAppetitesPalette), 255, 60, 60, 60);
     std::vector<Bytes> pictures;
-    for (const Segment& s : kScene4Segments) pictures.push_back(Pixels(Entry(volume, s.entry)));
+    for (const Segment& s : kScene4Segments)
+        pictures.push_back(ScreenPixels(MainEntry(volume, s.entry)));
     const std::vector<const Frame*> frames = FramesOf(4);
     ASSERT_FALSE(frames.empty());
     // The opening flash: white over the first picture before its palette comes.
@@ -587,7 +556,7 @@ TEST(ShowThroughScene5, Scene5CollageDecaysAndKeepsTheWordsAndTheSpriteOut) {
         EXPECT_GE(c.stamp_clocks[i] - c.stamp_clocks[i - 1], 24)
             << "stamps at " << c.stamp_clocks[i];
     }
-    const Palette scene = WithColour255(Entry(run.volume, 21), 60, 60, 60);
+    const Palette scene = WithEntry(EntryPalette(run.volume, kCollagePalette), 255, 60, 60, 60);
     const std::vector<const Frame*> frames = FramesOf(5);
     for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i]->dac, scene);
 }

@@ -32,12 +32,7 @@ std::vector<int> CaptionsSeen(void (*scene)(), int32_t clock, uint8_t colour,
         last_blank = std::all_of(f.memory, f.memory + 64000, [](uint8_t v) { return v == 0; });
     };
     RunOnVirtualMachine(config, [&] {
-        StartUp();
-        if (!DetectPlayer()) return;
-        PlayerCall(0);
-        PlayerCall(3);
-        SyncPlayerClock();
-        OpenVolume("morkanth.vol", MainVolumeDirectory);
+        if (!StartShow()) return;
         PlatformWriteCounter(static_cast<uint32_t>(clock));
         in_scene = true;
         scene();

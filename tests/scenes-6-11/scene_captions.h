@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "viewer.h"
+#include "caption_ink.h"
 
 struct Caption {
     const char* text;

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "caption_ink.h"
 #include "gfx/caption.h"
-#include "viewer.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "caption_ink.h"
 #include "gfx/picture.h"
 #include "gfx/random.h"
 #include "platform/platform.h"
@@ -15,7 +16,6 @@
 #include "runtime/volume.h"
 #include "scenes/scenes.h"
 #include "show/sequence.h"
-#include "viewer.h"
 
 namespace {
 
@@ -96,12 +96,7 @@ class Swarm : public ::testing::Test {
     // six draws of the generator are noted just before scene 6 begins.
     void RunSwarms() {
         result_ = RunOnVirtualMachine(config_, [this] {
-            StartUp();
-            ASSERT_TRUE(DetectPlayer());
-            PlayerCall(0);
-            PlayerCall(3);
-            SyncPlayerClock();
-            OpenVolume("morkanth.vol", MainVolumeDirectory);
+            ASSERT_TRUE(StartShow());
             PlatformWriteCounter(3585);
             RandomStateRecord saved = RandomState;
             for (uint32_t& v : first_draws_) v = NextRandom();

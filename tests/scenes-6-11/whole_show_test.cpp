@@ -1,6 +1,6 @@
 // The whole show on the virtual machine with the show directory's volumes, from start-up to the
-// wait for Esc, watched frame by frame as a viewer would see it. The show runs once; each check
-// names the scene and the moment it looks at. The checks hold whatever the artwork is, as long
+// wait for Esc, watched frame by frame as a viewer would see it. The show runs once; each test
+// looks at one scene and fails on its own. The checks hold whatever the artwork is, as long
 // as the pictures keep off the caption colours, as the volume's palette rules say.
 #include <gtest/gtest.h>
 
@@ -10,19 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "caption_ink.h"
 #include "platform/virtual/virtual_machine.h"
 #include "runtime/video.h"
 #include "runtime/volume_directory.h"
+#include "runtime/volume_entries.h"
 #include "scene_captions.h"
 #include "scenes/scenes.h"
-#include "viewer.h"
 
 namespace {
 
 constexpr uint8_t kGrey = 250;  // captions of scenes 6, 10 and 11
 constexpr uint8_t kRed = 255;   // captions of scene 8
 constexpr int64_t kWaitBeforeEsc = 60 * kTicksPerSecond;
-const int kScene8Entries[] = {27, 28, 12, 29};  // the pictures of its four parts
+const int kScene8Entries[] = {kLampPicture, kCityPicture, kCorridorPicture,
+                              kGravesPicture};  // the pictures of its four parts
 
 // Every 4 x 4 cell one colour apart from caption ink, and that colour one of the four pixels of
 // the cell's top row in the picture.
@@ -118,7 +120,8 @@ const Show& WatchedShow() {
                                          scene11 = Profiles(captions11);
         Bytes pictures8[4];
         for (int k = 0; k < 4; ++k) pictures8[k] = MainEntry(s->volume, kScene8Entries[k]);
-        Bytes picture31 = MainEntry(s->volume, 31), picture32 = MainEntry(s->volume, 32);
+        Bytes picture31 = MainEntry(s->volume, kDawnPicture),
+              picture32 = MainEntry(s->volume, kPlanetPicture);
 
         VirtualConfig config;
         config.file_dir = SHOW_DIR;
@@ -181,20 +184,6 @@ std::vector<const Note*> FramesOf(const Show& show, int scene) {
     return frames;
 }
 
-Palette EntryPalette(const Show& show, int entry) {
-    Bytes bytes = MainEntry(show.volume, entry);
-    Palette p;
-    std::copy(bytes.begin(), bytes.begin() + 768, p.begin());
-    return p;
-}
-
-Palette Black() {
-    return ToPalette(BlackPalette);
-}
-Palette White() {
-    return ToPalette(WhitePalette);
-}
-
 // The captions of a scene's phases appear in order, each phase at least one frame, each from
 // its start position on: a phase's caption is first seen within two units after the previous
 // phase's end (the frame in flight, then the next one), or `lag` units where something comes
@@ -238,204 +227,212 @@ bool SameDance(const std::vector<int>& a, const std::vector<int>& b) {
     return true;
 }
 
-TEST(WholeShow, WhatTheViewerSeesFromScene6ToTheWaitForEsc) {
+// The palettes under the captions: scene 6's (and scene 9's) and scene 10's (and the credits').
+Palette Scene6Palette(const Show& show) {
+    return WithEntry(EntryPalette(show.volume, kCliffsPalette), kGrey, 60, 60, 60);
+}
+Palette Scene10Palette(const Show& show) {
+    return WithEntry(EntryPalette(show.volume, kDawnPalette), kGrey, 60, 60, 60);
+}
+
+TEST(WholeShow, RunsFromStartUpToTheWaitForEsc) {
     const Show& show = WatchedShow();
     ASSERT_EQ(show.volume.size(), VolumeLength(MainVolumeDirectory, kMainVolumeEntries));
-    ASSERT_FALSE(show.result.timed_out);
+    EXPECT_FALSE(show.result.timed_out);
+}
 
-    {
-        SCOPED_TRACE("the timeline: scene ends within a frame");
-        // Scene k's end, and how many frames of a fade follow it.
-        for (int scene = 1; scene <= kSceneCount; ++scene) {
-            const SceneRecord& e = SceneTable[scene - 1];
-            std::vector<const Note*> next = FramesOf(show, scene + 1);
-            ASSERT_FALSE(next.empty()) << "scene " << scene + 1 << " shows no frame";
-            if (e.fade_frames == 0) {
-                EXPECT_GE(next.front()->clock, e.ends) << "scene " << scene;
-                EXPECT_LE(next.front()->clock, e.ends + 1) << "scene " << scene;
-            } else {
-                std::vector<const Note*> frames = FramesOf(show, scene);
-                int after = static_cast<int>(
-                    std::count_if(frames.begin(), frames.end(),
-                                  [&](const Note* n) { return n->clock >= e.ends; }));
-                EXPECT_GE(after, e.fade_frames) << "scene " << scene;
-                EXPECT_LE(after, e.fade_frames + 1) << "scene " << scene;
-            }
-        }
-    }
-
-    const Palette palette2 = WithEntry(EntryPalette(show, 2), kGrey, 60, 60, 60);
-    {
-        SCOPED_TRACE("scene 6: captions at 3840, 4100, 4500, then a fade of 29 frames");
-        std::vector<const Note*> frames = FramesOf(show, 6);
-        ASSERT_FALSE(frames.empty());
-        // 29 fade frames are 21 units.
-        ExpectPhasesInOrder(frames, Scene6Ends(), frames.front()->clock, 2 + 21);
-        // The fade: the scene palette, then 1/30 .. 28/30 of the way, one frame each, then black.
-        size_t fade = 0;
-        while (fade < frames.size() && frames[fade]->clock < 4500) ++fade;
-        while (fade < frames.size() && frames[fade]->dac == palette2) ++fade;
-        ASSERT_LT(fade, frames.size());
-        EXPECT_LE(frames[fade]->clock, 4502);
-        std::vector<Palette> expected;
-        for (int k = 2; k <= 29; ++k) expected.push_back(FadeStepPalette(palette2, Black(), 30, k));
-        expected.push_back(Black());
-        std::vector<Palette> runs = DistinctRuns(frames, fade);
-        EXPECT_TRUE(runs == expected) << runs.size() << " palettes after the fade began";
-        // Under the fading palette the last phase's frame goes on.
-        int faded_with_caption = 0;
-        for (size_t i = fade; i < fade + 28 && i < frames.size(); ++i) {
-            if (frames[i]->caption == 2) ++faded_with_caption;
-        }
-        EXPECT_EQ(faded_with_caption, 28);
-        EXPECT_TRUE(frames.back()->blank);
-        EXPECT_EQ(frames.back()->dac, Black());
-    }
-
-    {
-        SCOPED_TRACE("scene 8: a two-refresh white flash opens each of the four parts");
-        std::vector<const Note*> frames = FramesOf(show, 8);
-        ASSERT_FALSE(frames.empty());
-        const Palette palette30 = WithEntry(EntryPalette(show, 30), kRed, 60, 10, 10);
-        std::vector<std::pair<int32_t, int>> flashes;  // clock at which each began, refreshes
-        for (size_t i = 0; i < frames.size(); ++i) {
-            if (frames[i]->dac != White()) continue;
-            if (i > 0 && frames[i - 1]->dac == White()) {
-                ++flashes.back().second;
-            } else {
-                flashes.push_back({frames[i]->clock, 1});
-            }
-        }
-        const int32_t kPartStarts[] = {frames.front()->clock, 7670, 7920, 8190};
-        ASSERT_EQ(flashes.size(), 4u);
-        for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(flashes[k].second, 2) << "flash " << k + 1;
-            EXPECT_GE(flashes[k].first, kPartStarts[k]) << "flash " << k + 1;
-            EXPECT_LE(flashes[k].first, kPartStarts[k] + 2) << "flash " << k + 1;
-        }
-        // The two white refreshes come between a part's end and the next caption.
-        ExpectPhasesInOrder(frames, Scene8Ends(), frames.front()->clock, 2, 3);
-        int fewest_moved = 200, most_moved = 0;
-        for (const Note* n : frames) {
-            if (n->caption < 0) continue;
-            EXPECT_EQ(n->dac, palette30) << "clock " << n->clock;
-            ASSERT_TRUE(n->picture)
-                << "not picture " << kScene8Entries[n->caption] << " shaken, at clock " << n->clock;
-            fewest_moved = std::min(fewest_moved, n->rows_moved);
-            most_moved = std::max(most_moved, n->rows_moved);
-        }
-        // About three rows in four move in every frame (a shift of 0 leaves a row in place).
-        EXPECT_GE(fewest_moved, 100);
-        EXPECT_LE(most_moved, 190);
-        std::vector<const Note*> next = FramesOf(show, 9);
-        ASSERT_FALSE(next.empty());
-        EXPECT_TRUE(next.front()->blank) << "scene 8 ends on black";
-    }
-
-    {
-        SCOPED_TRACE("scene 9: the swarm without captions, in scene 6's palette");
-        std::vector<const Note*> frames = FramesOf(show, 9);
-        for (size_t i = 1; i < frames.size(); ++i) {
-            ASSERT_EQ(frames[i]->caption, -1) << "caption ink at clock " << frames[i]->clock;
-            EXPECT_EQ(frames[i]->dac, palette2) << "clock " << frames[i]->clock;
-        }
-    }
-
-    const Palette palette33 = WithEntry(EntryPalette(show, 33), kGrey, 60, 60, 60);
-    {
-        SCOPED_TRACE("scene 10: 4 x 4 mosaics under sharp captions, greetings every 70 units");
-        std::vector<const Note*> frames = FramesOf(show, 10);
-        ASSERT_FALSE(frames.empty());
-        ExpectPhasesInOrder(frames, Scene10Ends(), frames.front()->clock);
-        int shown = 0;
-        for (const Note* n : frames) {
-            if (n->caption < 0) continue;
-            ++shown;
-            EXPECT_EQ(n->dac, palette33) << "clock " << n->clock;
-            ASSERT_TRUE(n->picture) << "not a mosaic of its picture at clock " << n->clock;
-        }
-        EXPECT_GT(shown, 1000);
-        std::vector<const Note*> next = FramesOf(show, 11);
-        ASSERT_FALSE(next.empty());
-        EXPECT_TRUE(next.front()->blank) << "scene 10 ends on black";
-    }
-
-    {
-        SCOPED_TRACE("scene 11 and the wait: one still frame of credits, a 31-step fade to black");
-        std::vector<const Note*> frames = FramesOf(show, 11);
-        std::vector<const Note*> wait = FramesOf(show, 12);
-        ASSERT_FALSE(frames.empty());
-        ASSERT_FALSE(wait.empty());
-        frames.insert(frames.end(), wait.begin(), wait.end());
-        size_t still = 0;
-        while (still < frames.size() && frames[still]->caption != 0) ++still;
-        ASSERT_LT(still, frames.size()) << "the credits never appear";
-        EXPECT_LE(frames[still]->clock, 9932);
-        for (size_t i = still; i < frames.size(); ++i) {
-            ASSERT_EQ(frames[i]->memory_hash, frames[still]->memory_hash)
-                << "the picture changes at clock " << frames[i]->clock;
-        }
-        size_t fade = still;
-        while (fade < frames.size() && frames[fade]->dac == palette33) ++fade;
-        ASSERT_LT(fade, frames.size());
-        EXPECT_GE(frames[fade]->clock, SceneEnds(11));
-        EXPECT_LE(frames[fade]->clock, SceneEnds(11) + 2);
-        std::vector<Palette> expected;
-        for (int k = 2; k <= 31; ++k)
-            expected.push_back(FadeStepPalette(palette33, Black(), 30, k));
-        EXPECT_EQ(expected.back(), Black()) << "the last step lands on black";
-        std::vector<Palette> runs = DistinctRuns(frames, fade);
-        EXPECT_TRUE(runs == expected) << runs.size() << " palettes after the fade began";
-        EXPECT_EQ(wait.front()->dac, Black());
-    }
-
-    {
-        SCOPED_TRACE("the dance: every letter about its line's row, a fresh dance every frame");
-        for (int scene : {6, 8, 10, 11}) {
+TEST(WholeShow, EverySceneEndsWithinAFrameOfItsEndClock) {
+    const Show& show = WatchedShow();
+    // Scene k's end, and how many frames of a fade follow it.
+    for (int scene = 1; scene <= kSceneCount; ++scene) {
+        const SceneRecord& e = SceneTable[scene - 1];
+        std::vector<const Note*> next = FramesOf(show, scene + 1);
+        ASSERT_FALSE(next.empty()) << "scene " << scene + 1 << " shows no frame";
+        if (e.fade_frames == 0) {
+            EXPECT_GE(next.front()->clock, e.ends) << "scene " << scene;
+            EXPECT_LE(next.front()->clock, e.ends + 1) << "scene " << scene;
+        } else {
             std::vector<const Note*> frames = FramesOf(show, scene);
-            int pairs = 0, repeated = 0;
-            const Note* previous = nullptr;
-            for (const Note* n : frames) {
-                for (const std::vector<int>& line : n->dance) {
-                    for (int offset : line) {
-                        ASSERT_NE(offset, kNoLetter)
-                            << "scene " << scene << ": a letter off its row at clock " << n->clock;
-                    }
-                }
-                if (n->dance.empty() || scene == 11) continue;
-                if (previous && previous->caption == n->caption) {
-                    ++pairs;
-                    if (previous->dance == n->dance) ++repeated;
-                }
-                previous = n;
-            }
-            EXPECT_LE(repeated * 50, pairs) << "scene " << scene;
-        }
-        // Scene 6 shuffles before each line, scene 8 once a frame for all its lines.
-        for (const Note* n : FramesOf(show, 6)) {
-            if (n->caption != 1) continue;
-            ASSERT_FALSE(SameDance(n->dance[0], n->dance[1])) << "scene 6 at clock " << n->clock;
-        }
-        for (const Note* n : FramesOf(show, 8)) {
-            if (n->caption != 1) continue;
-            ASSERT_TRUE(SameDance(n->dance[0], n->dance[1])) << "scene 8 at clock " << n->clock;
-        }
-        for (const Note* n : FramesOf(show, 11)) {
-            if (n->caption != 0) continue;
-            ASSERT_FALSE(SameDance(n->dance[0], n->dance[1])) << "credits at clock " << n->clock;
-            ASSERT_FALSE(SameDance(n->dance[1], n->dance[2])) << "credits at clock " << n->clock;
+            int after = static_cast<int>(std::count_if(
+                frames.begin(), frames.end(), [&](const Note* n) { return n->clock >= e.ends; }));
+            EXPECT_GE(after, e.fade_frames) << "scene " << scene;
+            EXPECT_LE(after, e.fade_frames + 1) << "scene " << scene;
         }
     }
+}
 
-    {
-        SCOPED_TRACE("the wait for Esc: nothing ends it but Esc, which prints the farewell line");
-        ASSERT_GE(show.wait_began, 0);
-        EXPECT_GE(show.result.end_time - show.wait_began, kWaitBeforeEsc);
-        EXPECT_GT(FramesOf(show, 12).size(), 60u * 70);
-        EXPECT_EQ(show.result.exit_status, 0);
-        EXPECT_TRUE(show.result.text_mode);
-        EXPECT_EQ(show.result.console, "safe exit rulez 4 zawsze!\r\n");
+TEST(WholeShow, Scene6CaptionsAt3840_4100_4500ThenAFadeOf29Frames) {
+    const Show& show = WatchedShow();
+    const Palette palette2 = Scene6Palette(show);
+    std::vector<const Note*> frames = FramesOf(show, 6);
+    ASSERT_FALSE(frames.empty());
+    // 29 fade frames are 21 units.
+    ExpectPhasesInOrder(frames, Scene6Ends(), frames.front()->clock, 2 + 21);
+    // The fade: the scene palette, then 1/30 .. 28/30 of the way, one frame each, then black.
+    size_t fade = 0;
+    while (fade < frames.size() && frames[fade]->clock < 4500) ++fade;
+    while (fade < frames.size() && frames[fade]->dac == palette2) ++fade;
+    ASSERT_LT(fade, frames.size());
+    EXPECT_LE(frames[fade]->clock, 4502);
+    std::vector<Palette> expected;
+    for (int k = 2; k <= 29; ++k) expected.push_back(FadeStepPalette(palette2, Black(), 30, k));
+    expected.push_back(Black());
+    std::vector<Palette> runs = DistinctRuns(frames, fade);
+    EXPECT_TRUE(runs == expected) << runs.size() << " palettes after the fade began";
+    // Under the fading palette the last phase's frame goes on.
+    int faded_with_caption = 0;
+    for (size_t i = fade; i < fade + 28 && i < frames.size(); ++i) {
+        if (frames[i]->caption == 2) ++faded_with_caption;
     }
+    EXPECT_EQ(faded_with_caption, 28);
+    EXPECT_TRUE(frames.back()->blank);
+    EXPECT_EQ(frames.back()->dac, Black());
+}
+
+TEST(WholeShow, Scene8ATwoRefreshWhiteFlashOpensEachOfTheFourParts) {
+    const Show& show = WatchedShow();
+    std::vector<const Note*> frames = FramesOf(show, 8);
+    ASSERT_FALSE(frames.empty());
+    const Palette palette30 = WithEntry(EntryPalette(show.volume, kNightPalette), kRed, 60, 10, 10);
+    std::vector<std::pair<int32_t, int>> flashes;  // clock at which each began, refreshes
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i]->dac != White()) continue;
+        if (i > 0 && frames[i - 1]->dac == White()) {
+            ++flashes.back().second;
+        } else {
+            flashes.push_back({frames[i]->clock, 1});
+        }
+    }
+    const int32_t kPartStarts[] = {frames.front()->clock, 7670, 7920, 8190};
+    ASSERT_EQ(flashes.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(flashes[k].second, 2) << "flash " << k + 1;
+        EXPECT_GE(flashes[k].first, kPartStarts[k]) << "flash " << k + 1;
+        EXPECT_LE(flashes[k].first, kPartStarts[k] + 2) << "flash " << k + 1;
+    }
+    // The two white refreshes come between a part's end and the next caption.
+    ExpectPhasesInOrder(frames, Scene8Ends(), frames.front()->clock, 2, 3);
+    int fewest_moved = 200, most_moved = 0;
+    for (const Note* n : frames) {
+        if (n->caption < 0) continue;
+        EXPECT_EQ(n->dac, palette30) << "clock " << n->clock;
+        ASSERT_TRUE(n->picture) << "not picture " << kScene8Entries[n->caption]
+                                << " shaken, at clock " << n->clock;
+        fewest_moved = std::min(fewest_moved, n->rows_moved);
+        most_moved = std::max(most_moved, n->rows_moved);
+    }
+    // About three rows in four move in every frame (a shift of 0 leaves a row in place).
+    EXPECT_GE(fewest_moved, 100);
+    EXPECT_LE(most_moved, 190);
+    std::vector<const Note*> next = FramesOf(show, 9);
+    ASSERT_FALSE(next.empty());
+    EXPECT_TRUE(next.front()->blank) << "scene 8 ends on black";
+}
+
+TEST(WholeShow, Scene9TheSwarmWithoutCaptionsInScene6sPalette) {
+    const Show& show = WatchedShow();
+    const Palette palette2 = Scene6Palette(show);
+    std::vector<const Note*> frames = FramesOf(show, 9);
+    for (size_t i = 1; i < frames.size(); ++i) {
+        ASSERT_EQ(frames[i]->caption, -1) << "caption ink at clock " << frames[i]->clock;
+        EXPECT_EQ(frames[i]->dac, palette2) << "clock " << frames[i]->clock;
+    }
+}
+
+TEST(WholeShow, Scene10MosaicsUnderSharpCaptionsGreetingsEvery70Units) {
+    const Show& show = WatchedShow();
+    const Palette palette33 = Scene10Palette(show);
+    std::vector<const Note*> frames = FramesOf(show, 10);
+    ASSERT_FALSE(frames.empty());
+    ExpectPhasesInOrder(frames, Scene10Ends(), frames.front()->clock);
+    int shown = 0;
+    for (const Note* n : frames) {
+        if (n->caption < 0) continue;
+        ++shown;
+        EXPECT_EQ(n->dac, palette33) << "clock " << n->clock;
+        ASSERT_TRUE(n->picture) << "not a mosaic of its picture at clock " << n->clock;
+    }
+    EXPECT_GT(shown, 1000);
+    std::vector<const Note*> next = FramesOf(show, 11);
+    ASSERT_FALSE(next.empty());
+    EXPECT_TRUE(next.front()->blank) << "scene 10 ends on black";
+}
+
+TEST(WholeShow, Scene11OneStillFrameOfCreditsThenA31StepFadeToBlack) {
+    const Show& show = WatchedShow();
+    const Palette palette33 = Scene10Palette(show);
+    std::vector<const Note*> frames = FramesOf(show, 11);
+    std::vector<const Note*> wait = FramesOf(show, 12);
+    ASSERT_FALSE(frames.empty());
+    ASSERT_FALSE(wait.empty());
+    frames.insert(frames.end(), wait.begin(), wait.end());
+    size_t still = 0;
+    while (still < frames.size() && frames[still]->caption != 0) ++still;
+    ASSERT_LT(still, frames.size()) << "the credits never appear";
+    EXPECT_LE(frames[still]->clock, 9932);
+    for (size_t i = still; i < frames.size(); ++i) {
+        ASSERT_EQ(frames[i]->memory_hash, frames[still]->memory_hash)
+            << "the picture changes at clock " << frames[i]->clock;
+    }
+    size_t fade = still;
+    while (fade < frames.size() && frames[fade]->dac == palette33) ++fade;
+    ASSERT_LT(fade, frames.size());
+    EXPECT_GE(frames[fade]->clock, SceneEnds(11));
+    EXPECT_LE(frames[fade]->clock, SceneEnds(11) + 2);
+    std::vector<Palette> expected;
+    for (int k = 2; k <= 31; ++k) expected.push_back(FadeStepPalette(palette33, Black(), 30, k));
+    EXPECT_EQ(expected.back(), Black()) << "the last step lands on black";
+    std::vector<Palette> runs = DistinctRuns(frames, fade);
+    EXPECT_TRUE(runs == expected) << runs.size() << " palettes after the fade began";
+    EXPECT_EQ(wait.front()->dac, Black());
+}
+
+TEST(WholeShow, CaptionsEveryLetterDancesAboutItsRowAFreshDanceEveryFrame) {
+    const Show& show = WatchedShow();
+    for (int scene : {6, 8, 10, 11}) {
+        std::vector<const Note*> frames = FramesOf(show, scene);
+        int pairs = 0, repeated = 0;
+        const Note* previous = nullptr;
+        for (const Note* n : frames) {
+            for (const std::vector<int>& line : n->dance) {
+                for (int offset : line) {
+                    ASSERT_NE(offset, kNoLetter)
+                        << "scene " << scene << ": a letter off its row at clock " << n->clock;
+                }
+            }
+            if (n->dance.empty() || scene == 11) continue;
+            if (previous && previous->caption == n->caption) {
+                ++pairs;
+                if (previous->dance == n->dance) ++repeated;
+            }
+            previous = n;
+        }
+        EXPECT_LE(repeated * 50, pairs) << "scene " << scene;
+    }
+    // Scene 6 shuffles before each line, scene 8 once a frame for all its lines.
+    for (const Note* n : FramesOf(show, 6)) {
+        if (n->caption != 1) continue;
+        ASSERT_FALSE(SameDance(n->dance[0], n->dance[1])) << "scene 6 at clock " << n->clock;
+    }
+    for (const Note* n : FramesOf(show, 8)) {
+        if (n->caption != 1) continue;
+        ASSERT_TRUE(SameDance(n->dance[0], n->dance[1])) << "scene 8 at clock " << n->clock;
+    }
+    for (const Note* n : FramesOf(show, 11)) {
+        if (n->caption != 0) continue;
+        ASSERT_FALSE(SameDance(n->dance[0], n->dance[1])) << "credits at clock " << n->clock;
+        ASSERT_FALSE(SameDance(n->dance[1], n->dance[2])) << "credits at clock " << n->clock;
+    }
+}
+
+TEST(WholeShow, WaitForEscNothingEndsItButEscWhichPrintsTheFarewellLine) {
+    const Show& show = WatchedShow();
+    ASSERT_GE(show.wait_began, 0);
+    EXPECT_GE(show.result.end_time - show.wait_began, kWaitBeforeEsc);
+    EXPECT_GT(FramesOf(show, 12).size(), 60u * 70);
+    EXPECT_EQ(show.result.exit_status, 0);
+    EXPECT_TRUE(show.result.text_mode);
+    EXPECT_EQ(show.result.console, "safe exit rulez 4 zawsze!\r\n");
 }
 
 }  // namespace

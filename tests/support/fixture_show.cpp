@@ -69,12 +69,7 @@ SceneRun RunSceneFrom(const std::string& dir, void (*scene)(), int32_t start_at,
         if (keep & kKeepSpare) kept.spare.assign(SpareScreen, SpareScreen + 64000);
     };
     run.result = RunOnVirtualMachine(config, [&] {
-        StartUp();
-        DetectPlayer();
-        PlayerCall(0);
-        PlayerCall(3);
-        SyncPlayerClock();
-        OpenVolume("morkanth.vol", MainVolumeDirectory);
+        if (!StartShow()) return;
         WaitClock(start_at);
         running = true;
         scene();

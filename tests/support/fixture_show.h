@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "platform/virtual/virtual_machine.h"
-
-using Bytes = std::vector<uint8_t>;
+#include "support/frames.h"
 
 // A picture entry: the 4-byte header, then width x height pixels of one colour.
 Bytes SolidPicture(int width, int height, uint8_t colour);

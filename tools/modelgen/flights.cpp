@@ -35,12 +35,7 @@ bool RunFlights(const std::string& dir,
     };
     bool finished = false;
     const VirtualResult result = RunOnVirtualMachine(config, [&] {
-        StartUp();
-        if (!DetectPlayer()) return;
-        PlayerCall(0);
-        PlayerCall(3);
-        SyncPlayerClock();
-        OpenVolume("morkanth.vol", MainVolumeDirectory);
+        if (!StartShow()) return;
         WaitClock(kScene3Start);
         scene = 3;
         RunScene3();

@@ -1,11 +1,11 @@
-#include "viewer.h"
+#include "support/frames.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
-#include "gfx/caption.h"
+#include "runtime/video.h"
 #include "runtime/volume_directory.h"
 
 Bytes ReadFileBytes(const std::string& path) {
@@ -17,6 +17,10 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadShowFile(const char* name) {
+    return ReadFileBytes(std::string(SHOW_DIR) + "/" + name);
 }
 
 std::string MakeScratchDir(const char* tag) {
@@ -33,10 +37,18 @@ Bytes MainEntry(const Bytes& volume, int n) {
     return Bytes(volume.begin() + e.offset, volume.begin() + e.offset + e.size);
 }
 
+Bytes ScreenPixels(const Bytes& picture) {
+    return Bytes(picture.begin() + 4, picture.begin() + 4 + kScreenBytes);
+}
+
 Palette ToPalette(const uint8_t* dac) {
     Palette p;
-    for (int i = 0; i < 768; ++i) p[i] = dac[i];
+    std::copy(dac, dac + 768, p.begin());
     return p;
+}
+
+Palette EntryPalette(const Bytes& volume, int n) {
+    return ToPalette(MainEntry(volume, n).data());
 }
 
 Palette WithEntry(Palette palette, int index, uint8_t r, uint8_t g, uint8_t b) {
@@ -56,44 +68,18 @@ Palette FadeStepPalette(const Palette& from, const Palette& to, int32_t steps, i
     return p;
 }
 
-ColumnProfile ColourColumns(const uint8_t* memory, uint8_t colour) {
-    ColumnProfile profile{};
-    for (int i = 0; i < 64000; ++i) {
-        if (memory[i] == colour) ++profile[i % 320];
-    }
-    return profile;
+Palette Black() {
+    return ToPalette(BlackPalette);
 }
 
-void AddCaptionColumns(ColumnProfile& profile, const char* text, int32_t x) {
-    int32_t pen = x;
-    for (const char* c = text; *c; ++c) {
-        uint8_t code = static_cast<uint8_t>(*c);
-        const uint8_t* mask = CaptionFont + GlyphOffsets[code];
-        for (int row = 0; row < kGlyphRows; ++row) {
-            for (int col = 0; col < kGlyphColumns; ++col) {
-                if (mask[row * kGlyphColumns + col] && pen + col >= 0 && pen + col < 320) {
-                    ++profile[pen + col];
-                }
-            }
-        }
-        pen += GlyphWidths[code] + 1;
-    }
+Palette White() {
+    return ToPalette(WhitePalette);
 }
 
-int TopRowOf(const uint8_t* memory, uint8_t colour) {
-    for (int i = 0; i < 64000; ++i) {
-        if (memory[i] == colour) return i / 320;
-    }
-    return -1;
+bool AllZero(const Bytes& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t v) { return v == 0; });
 }
 
-int32_t CaptionRightEnd(const char* text, int32_t x) {
-    int32_t pen = x;
-    int32_t right = x - 1;
-    for (const char* c = text; *c; ++c) {
-        uint8_t code = static_cast<uint8_t>(*c);
-        if (GlyphWidths[code] > 0 && code != ' ') right = pen + GlyphWidths[code] - 1;
-        pen += GlyphWidths[code] + 1;
-    }
-    return right;
+bool AllZero(const uint8_t* memory) {
+    return std::all_of(memory, memory + kScreenBytes, [](uint8_t v) { return v == 0; });
 }
