@@ -99,7 +99,7 @@ package: deps-play configure-show
 	cd $(BUILD) && cpack
 
 format:
-	find demo launcher player tools tests common -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find common demo fuzz launcher player tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(WEB_BUILD)

@@ -8,15 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/monotonic_clock.h"
 #include "platform/player_block.h"
 
 namespace {
-
-int64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-}
 
 openmpt_module* module;
 
@@ -74,7 +69,7 @@ void FillBuffer(void*, Uint8* stream, int len) {
     chunks[chunk_count % kChunkRing] = chunk;
     ++chunk_count;
     device_written += frames;
-    last_callback_ns = NowNs();
+    last_callback_ns = MonotonicNs();
 }
 
 // Frames of music heard by now; call with the device locked.
@@ -83,7 +78,7 @@ int64_t HeardFrames() {
     const Chunk& last = chunks[(chunk_count - 1) % kChunkRing];
     // Between two callbacks the device plays on at its rate, until the buffer that the next
     // callback replaces has been heard.
-    int64_t elapsed = std::max<int64_t>(0, NowNs() - last_callback_ns);
+    int64_t elapsed = std::max<int64_t>(0, MonotonicNs() - last_callback_ns);
     int64_t at = last.device_start - latency_frames +
                  std::min(last.frames, elapsed * static_cast<int64_t>(rate) / 1000000000);
     int64_t heard = 0;
@@ -205,7 +200,7 @@ void RewindMusic() {
 
 void PlayMusic() {
     if (silent) {
-        if (silent_held) silent_start_ns = NowNs();
+        if (silent_held) silent_start_ns = MonotonicNs();
         silent_held = false;
         return;
     }
@@ -223,7 +218,7 @@ bool MusicHeld() {
 }
 
 uint64_t MusicFramesPlayed() {
-    if (silent) return silent_held ? 0 : static_cast<uint64_t>(NowNs() - silent_start_ns);
+    if (silent) return silent_held ? 0 : static_cast<uint64_t>(MonotonicNs() - silent_start_ns);
     SDL_LockAudioDevice(device);
     int64_t heard = HeardFrames();
     SDL_UnlockAudioDevice(device);

@@ -27,6 +27,7 @@
 #include "common/command_line.h"
 #include "music.h"
 #include "options.h"
+#include "platform/monotonic_clock.h"
 #include "platform/player_block.h"
 
 namespace {
@@ -40,12 +41,6 @@ char block_name[32];
 bool block_created;
 PlayerBlock* block;
 pid_t child = -1;
-
-int64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-}
 
 void SleepNs(long ns) {
     timespec ts{0, ns};
@@ -62,10 +57,10 @@ void RemoveBlock() {
 void EndChild() {
     if (child <= 0) return;
     kill(child, SIGTERM);
-    int64_t deadline = NowNs() + kChildGraceNs;
+    int64_t deadline = MonotonicNs() + kChildGraceNs;
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
-        if (NowNs() >= deadline) {
+        if (MonotonicNs() >= deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
             break;
@@ -359,7 +354,7 @@ int main(int argc, char** argv) {
     }
     StartChild(options.program, option_file, start_mask);
 
-    int64_t child_start = NowNs();
+    int64_t child_start = MonotonicNs();
     Link link;
     const timespec period{0, 2000000};
     for (;;) {
@@ -385,7 +380,8 @@ int main(int argc, char** argv) {
             _exit(128 + sig);
         }
         ServeCall(link);
-        if (!link.asked && MusicHeld() && NowNs() - child_start >= kUnaskedStartNs) PlayMusic();
+        if (!link.asked && MusicHeld() && MonotonicNs() - child_start >= kUnaskedStartNs)
+            PlayMusic();
         CreditTicks(link);
     }
 }

@@ -1,6 +1,6 @@
 // The corners of scene 1's spinning picture, one row per clock unit of the spin.
-// Made by make-zoom-quad-path (tests/scenes-1-5/) from its rule; do not edit by hand:
-//   build-dir/tests/scenes-1-5/make-zoom-quad-path > demo/scenes/zoom_quad_path.cpp
+// Made by make-zoom-quad-path (tools/zoom-quad-path/) from its rule; do not edit by hand:
+//   make-zoom-quad-path demo/scenes/zoom_quad_path.cpp
 #include "scenes/zoom_quad_path.h"
 
 // clang-format off

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/monotonic_clock.h"
 #include "support/process_util.h"
 
 namespace {
@@ -21,12 +22,6 @@ constexpr int kRate = 44100;
 constexpr int kFrameBytes = 8;  // stereo, 32-bit float
 constexpr int kSettleMs = 2500;
 constexpr int kWindowMs = 8000;
-
-int64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-}
 
 // User and system time of a process, in seconds.
 double CpuSeconds(pid_t pid) {
@@ -91,9 +86,9 @@ void RunShow(const Run& run, const std::string& display) {
 
     std::vector<Sample> samples;
     double cpu_player = CpuSeconds(player), cpu_demo = CpuSeconds(demo);
-    int64_t start = NowNs();
-    while (NowNs() - start < int64_t{kWindowMs} * 1000000) {
-        Sample s{NowNs(), 0, 0};
+    int64_t start = MonotonicNs();
+    while (MonotonicNs() - start < int64_t{kWindowMs} * 1000000) {
+        Sample s{MonotonicNs(), 0, 0};
         ReadPlayerCounter(player, s.counter);
         std::error_code ec;
         if (run.sound)
@@ -102,7 +97,7 @@ void RunShow(const Run& run, const std::string& display) {
         samples.push_back(s);
         SleepMs(2);
     }
-    double wall = static_cast<double>(NowNs() - start) / 1e9;
+    double wall = static_cast<double>(MonotonicNs() - start) / 1e9;
     cpu_player = CpuSeconds(player) - cpu_player;
     cpu_demo = CpuSeconds(demo) - cpu_demo;
     KillAndReap(player);

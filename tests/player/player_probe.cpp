@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/monotonic_clock.h"
 #include "platform/platform.h"
 
 namespace {
@@ -14,12 +15,6 @@ void SleepMs(int ms) {
     timespec ts{ms / 1000, (ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0) {
     }
-}
-
-int64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
 }
 
 bool Within(const char* what, uint32_t value, uint32_t low, uint32_t high) {
@@ -32,7 +27,7 @@ bool Within(const char* what, uint32_t value, uint32_t low, uint32_t high) {
 // devices whose buffers are paced by whole milliseconds.
 bool Follows(const char* what, int64_t since_ns) {
     uint32_t value = PlatformReadCounter();
-    int64_t expected = (NowNs() - since_ns) * 50 / 1000000000;
+    int64_t expected = (MonotonicNs() - since_ns) * 50 / 1000000000;
     int64_t slack = 3 + expected * 6 / 100;
     return Within(what, value, static_cast<uint32_t>(expected > slack ? expected - slack : 0),
                   static_cast<uint32_t>(expected + slack));
@@ -44,11 +39,11 @@ bool RunFunctions() {
     SleepMs(300);
     if (!Within("held after function 0", PlatformReadCounter(), 0, 0)) return false;
     PlatformPlayerCall(3);
-    int64_t start = NowNs();
+    int64_t start = MonotonicNs();
     SleepMs(1000);
     if (!Follows("one second after function 3", start)) return false;
     PlatformWriteCounter(0);
-    start = NowNs();
+    start = MonotonicNs();
     SleepMs(200);
     if (!Follows("200 ms after writing 0", start)) return false;
     // The demo's synchronisation: polls until the counter has counted 25 from 0.
@@ -67,7 +62,7 @@ bool RunFunctions() {
     SleepMs(300);
     if (!Within("held again", PlatformReadCounter(), 0, 0)) return false;
     PlatformPlayerCall(3);
-    start = NowNs();
+    start = MonotonicNs();
     PlatformPlayerCall(3);  // a second start changes nothing
     SleepMs(300);
     return Follows("300 ms after playing again", start);

@@ -1,7 +1,5 @@
 #include "sheet.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
@@ -10,6 +8,7 @@
 #include <iterator>
 
 #include "platform/vga.h"
+#include "shared/png_writer.h"
 
 const char kSheetUsage[] =
     "usage: morkanth-sheet OUT.png [--from U] [--to U] [--scenes A[-B]] [--every FRAMES]\n"
@@ -189,54 +188,6 @@ SheetImage ComposeSheet(const std::vector<SheetFrame>& frames, int scale, int co
     return image;
 }
 
-namespace {
-
-struct PngWrite {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    FILE* file = nullptr;
-    std::string message;
-};
-
-void PngError(png_structp png, png_const_charp message) {
-    static_cast<PngWrite*>(png_get_error_ptr(png))->message = message;
-    png_longjmp(png, 1);
-}
-
-void PngWarning(png_structp, png_const_charp) {}
-
-// Kept apart from the caller so that nothing with a destructor lives across the setjmp.
-bool WriteRows(PngWrite& w, const SheetImage& image) {
-    if (setjmp(png_jmpbuf(w.png))) return false;
-    png_init_io(w.png, w.file);
-    png_set_IHDR(w.png, w.info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(w.png, w.info);
-    for (int y = 0; y < image.height; ++y) {
-        png_write_row(w.png, &image.rgb[static_cast<size_t>(y) * image.width * 3]);
-    }
-    png_write_end(w.png, w.info);
-    return true;
-}
-
-}  // namespace
-
 bool WriteSheetPng(const std::string& path, const SheetImage& image, std::string& error) {
-    PngWrite w;
-    w.file = std::fopen(path.c_str(), "wb");
-    if (w.file == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, PngError, PngWarning);
-    if (w.png != nullptr) w.info = png_create_info_struct(w.png);
-    bool ok = w.png != nullptr && w.info != nullptr && WriteRows(w, image);
-    if (!ok) error = w.message.empty() ? "libpng could not write the image" : w.message;
-    png_destroy_write_struct(&w.png, &w.info);
-    if (std::fclose(w.file) != 0 && ok) {
-        ok = false;
-        error = std::strerror(errno);
-    }
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    return WritePng(path, image.width, image.height, image.rgb.data(), error);
 }

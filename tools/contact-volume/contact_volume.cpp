@@ -2,8 +2,6 @@
 // volume (or the listed ones) on one sheet, pictures through the palette the show gives them,
 // palettes as 16 x 16 swatches, the flight path as a plan seen from above, each tile labelled
 // with its entry number; --scale K enlarges the whole sheet K times.
-#include <png.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -15,6 +13,7 @@
 
 #include "common/command_line.h"
 #include "runtime/volume_directory.h"
+#include "shared/png_writer.h"
 
 namespace {
 
@@ -139,34 +138,10 @@ uint8_t Widen(uint8_t v) {
     return static_cast<uint8_t>((v << 2) | (v >> 4));
 }
 
-bool WritePng(const char* path, const Sheet& s) {
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "contact-volume: cannot create %s: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        // libpng stops on a failed write (errno says why) or on a fault of its own.
-        const char* reason = errno != 0 ? std::strerror(errno) : "PNG encoding failed";
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::fprintf(stderr, "contact-volume: cannot write %s: %s\n", path, reason);
-        return false;
-    }
-    errno = 0;
-    png_init_io(png, f);
-    png_set_IHDR(png, info, s.w, s.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < s.h; ++y) {
-        png_write_row(png, const_cast<png_bytep>(&s.rgb[static_cast<size_t>(y) * s.w * 3]));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) {
-        std::fprintf(stderr, "contact-volume: cannot write %s: %s\n", path, std::strerror(errno));
+bool WriteSheet(const char* path, const Sheet& s) {
+    std::string error;
+    if (!WritePng(path, s.w, s.h, s.rgb.data(), error)) {
+        std::fprintf(stderr, "contact-volume: cannot write %s: %s\n", path, error.c_str());
         return false;
     }
     return true;
@@ -302,10 +277,7 @@ int main(int argc, char** argv) {
         }
         s = std::move(big);
     }
-    if (!WritePng(out_path, s)) {
-        std::remove(out_path);
-        return 1;
-    }
+    if (!WriteSheet(out_path, s)) return 1;
     std::printf("contact-volume: wrote %s\n", out_path);
     return 0;
 }

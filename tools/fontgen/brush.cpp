@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "shared/isqrt.h"
+
 namespace {
 
 // A small seeded generator for the painter's hand: the same seed gives the same tremor.
@@ -16,23 +18,6 @@ struct Hand {
     int Signed() { return static_cast<int>(Next() % 513) - 256; }
     int Range(int lo, int hi) { return lo + static_cast<int>(Next() % (hi - lo + 1)); }
 };
-
-int64_t ISqrt(int64_t v) {
-    if (v <= 0) return 0;
-    int64_t r = 0;
-    int64_t bit = int64_t{1} << 62;
-    while (bit > v) bit >>= 2;
-    while (bit != 0) {
-        if (v >= r + bit) {
-            v -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-        bit >>= 2;
-    }
-    return r;
-}
 
 // A slow tremor: values in -256..256 at six knots along the stroke, joined by straight lines;
 // t runs 0..1024.

@@ -17,6 +17,7 @@
 
 #include "brush.h"
 #include "common/command_line.h"
+#include "shared/generated_source.h"
 
 namespace {
 
@@ -148,42 +149,9 @@ int main(int argc, char** argv) {
         "writes nothing and fails when FONT.cpp is not what it paints\n"
         "  --help, --version\n"};
     bool check = false;
-    std::vector<std::string> operands = ReadCommandLine(
-        argc, argv, program, {{"check", false}}, [&](std::string_view, const char*) -> std::string {
-            check = true;
-            return {};
-        });
-    if (operands.size() != 1) UsageError(program, "wants one font file");
-    const char* path = operands[0].c_str();
+    const std::string path = ReadGeneratorCommandLine(argc, argv, program, check);
     bool ok = true;
     const std::string source = FontSource(ok);
     if (!ok) return 1;
-    if (check) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "fontgen: cannot read %s: %s\n", path, std::strerror(errno));
-            return 1;
-        }
-        const std::string present((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-        if (present != source) {
-            std::fprintf(stderr,
-                         "fontgen: %s is not what the brush paints; remake it with fontgen %s\n",
-                         path, path);
-            return 1;
-        }
-        return 0;
-    }
-    FILE* out = std::fopen(path, "wb");
-    if (out == nullptr) {
-        std::fprintf(stderr, "fontgen: cannot create %s: %s\n", path, std::strerror(errno));
-        return 1;
-    }
-    ok = std::fwrite(source.data(), 1, source.size(), out) == source.size();
-    if (std::fclose(out) != 0 || !ok) {
-        std::fprintf(stderr, "fontgen: cannot write %s: %s\n", path, std::strerror(errno));
-        return 1;
-    }
-    std::printf("fontgen: wrote %s\n", path);
-    return 0;
+    return WriteOrCheckSource("fontgen", path, source, check);
 }

@@ -2,8 +2,6 @@
 // on a grid with its ink box marked, and a few captions drawn by the caption renderer itself.
 //
 //   fontsheet SHEET.png
-#include <png.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "common/command_line.h"
 #include "gfx/caption.h"
 #include "gfx/random.h"
+#include "shared/png_writer.h"
 
 namespace {
 
@@ -50,30 +49,12 @@ void DrawGlyphCell(Sheet& s, int x0, int y0, int glyph, int scale) {
         }
 }
 
-bool WritePng(const char* path, const Sheet& s) {
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "fontsheet: cannot write %s: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::fprintf(stderr, "fontsheet: cannot write %s: PNG encoding failed\n", path);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, s.width, s.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < s.height; ++y)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(&s.pixels[y * s.width]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) {
-        std::fprintf(stderr, "fontsheet: cannot write %s: %s\n", path, std::strerror(errno));
+bool WriteSheet(const char* path, const Sheet& s) {
+    static_assert(sizeof(Rgb) == 3);
+    std::string error;
+    if (!WritePng(path, s.width, s.height, reinterpret_cast<const uint8_t*>(s.pixels.data()),
+                  error)) {
+        std::fprintf(stderr, "fontsheet: cannot write %s: %s\n", path, error.c_str());
         return false;
     }
     return true;
@@ -121,7 +102,7 @@ int main(int argc, char** argv) {
                 for (int dx = 0; dx < kCaptionScale; ++dx)
                     s.Set(kGap + x * kCaptionScale + dx, glyph_h + y * kCaptionScale + dy, c);
         }
-    if (!WritePng(path, s)) return 1;
+    if (!WriteSheet(path, s)) return 1;
     std::printf("fontsheet: wrote %s\n", path);
     return 0;
 }

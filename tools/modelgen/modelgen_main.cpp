@@ -1,5 +1,6 @@
-// modelgen [--describe] OUT.cpp: writes the program's built-in interior model as C++ source.
-// With --describe it prints the mix of faces and patches instead and writes nothing.
+// modelgen [--check] OUT.cpp: writes the program's built-in interior model as C++ source, or
+// checks that OUT.cpp is what it writes. With --describe it prints the mix of faces and patches
+// instead and writes nothing.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,24 +9,28 @@
 
 #include "common/command_line.h"
 #include "model_builder.h"
+#include "shared/generated_source.h"
 
 int main(int argc, char** argv) {
     const ProgramUsage program = {"modelgen",
-                                  "usage: modelgen OUT.cpp | modelgen --describe\n"
+                                  "usage: modelgen [--check] OUT.cpp | modelgen --describe\n"
                                   "writes the built-in interior model as C++ source into OUT.cpp;\n"
-                                  "--describe prints its mix of faces and patches instead\n"
+                                  "with --check it writes nothing and fails when OUT.cpp is not\n"
+                                  "what the plan builds; --describe prints its mix of faces and\n"
+                                  "patches instead\n"
                                   "  --help, --version\n"};
     bool describe = false;
+    bool check = false;
     std::vector<std::string> operands =
-        ReadCommandLine(argc, argv, program, {{"describe", false}},
-                        [&](std::string_view, const char*) -> std::string {
-                            describe = true;
+        ReadCommandLine(argc, argv, program, {{"describe", false}, {"check", false}},
+                        [&](std::string_view name, const char*) -> std::string {
+                            (name == "check" ? check : describe) = true;
                             return {};
                         });
+    if (describe && check) UsageError(program, "--describe and --check do not go together");
     if (operands.size() != (describe ? 0u : 1u)) {
         UsageError(program, describe ? "--describe writes no file" : "wants one output file");
     }
-    const char* path = describe ? "" : operands[0].c_str();
     BuiltModel model;
     std::string error;
     if (!BuildInterior(2389, 1239, model, error)) {
@@ -37,16 +42,5 @@ int main(int argc, char** argv) {
         std::fputs(DescribeModel(model).c_str(), stdout);
         return 0;
     }
-    const std::string source = ModelSource(model);
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "modelgen: cannot create %s: %s\n", path, std::strerror(errno));
-        return 1;
-    }
-    const bool ok = std::fwrite(source.data(), 1, source.size(), f) == source.size();
-    if (std::fclose(f) != 0 || !ok) {
-        std::fprintf(stderr, "modelgen: cannot write %s: %s\n", path, std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return WriteOrCheckSource("modelgen", operands[0], ModelSource(model), check);
 }

@@ -17,6 +17,7 @@
 
 #include "common/command_line.h"
 #include "module_analysis.h"
+#include "shared/wav_writer.h"
 
 namespace {
 
@@ -28,34 +29,6 @@ const ProgramUsage kProgram = {
     "--marks lists loudness and correlation between the given seconds instead of every 10 s,\n"
     "--no-stems leaves out the per-sample stems, --stem NAME renders that sample alone\n"
     "  --help, --version\n"};
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-std::vector<uint8_t> WavHeader(uint32_t rate, uint16_t channels, uint32_t frames) {
-    std::vector<uint8_t> h;
-    uint32_t data = frames * channels * 2;
-    for (char c : std::string("RIFF")) h.push_back(static_cast<uint8_t>(c));
-    Put32(h, 36 + data);
-    for (char c : std::string("WAVEfmt ")) h.push_back(static_cast<uint8_t>(c));
-    Put32(h, 16);
-    Put16(h, 1);  // PCM
-    Put16(h, channels);
-    Put32(h, rate);
-    Put32(h, rate * channels * 2);
-    Put16(h, static_cast<uint16_t>(channels * 2));
-    Put16(h, 16);
-    for (char c : std::string("data")) h.push_back(static_cast<uint8_t>(c));
-    Put32(h, data);
-    return h;
-}
 
 // Seconds from a list "S,S,...", ascending; false when one is not a number.
 bool ParseMarks(const std::string& text, std::vector<double>& marks) {
@@ -77,14 +50,17 @@ bool ParseMarks(const std::string& text, std::vector<double>& marks) {
 bool WriteWav(const std::string& path, int rate, int channels, const std::vector<float>& pcm,
               uint32_t* clipped) {
     const uint32_t frames = static_cast<uint32_t>(pcm.size() / channels);
-    std::vector<uint8_t> out =
-        WavHeader(static_cast<uint32_t>(rate), static_cast<uint16_t>(channels), frames);
+    std::vector<uint8_t> out = WavHeader(static_cast<uint32_t>(rate),
+                                         static_cast<uint16_t>(channels), frames * channels * 2);
     out.reserve(out.size() + pcm.size() * 2);
     *clipped = 0;
     for (float v : pcm) {
         long s = std::lround(v * 32767.0f);
         if (s > 32767 || s < -32768) ++*clipped;
-        Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::clamp<long>(s, -32768, 32767))));
+        const uint16_t sample =
+            static_cast<uint16_t>(static_cast<int16_t>(std::clamp<long>(s, -32768, 32767)));
+        out.push_back(static_cast<uint8_t>(sample));
+        out.push_back(static_cast<uint8_t>(sample >> 8));
     }
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) {

@@ -15,34 +15,12 @@
 #include <vector>
 
 #include "record/output_file.h"
+#include "shared/wav_writer.h"
 
 namespace {
 
 // The most a module is taken to hold.
 constexpr off_t kModuleLimit = 8 << 20;
-
-void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-std::vector<uint8_t> WavHeader(uint32_t data_bytes) {
-    std::vector<uint8_t> h;
-    auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
-    tag("RIFF");
-    PutLe(h, 36 + data_bytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    PutLe(h, 16, 4);
-    PutLe(h, 1, 2);  // PCM
-    PutLe(h, 2, 2);  // stereo
-    PutLe(h, kSoundRate, 4);
-    PutLe(h, kSoundRate * 4, 4);
-    PutLe(h, 4, 2);
-    PutLe(h, 16, 2);
-    tag("data");
-    PutLe(h, data_bytes, 4);
-    return h;
-}
 
 bool ReadModule(const std::string& module_path, std::vector<char>& data, std::string& error) {
     // Opened without waiting on a pipe, and read only when it is a file of a module's size.
@@ -135,7 +113,7 @@ bool RenderSoundtrack(const std::string& module_path, const std::string& wav_pat
     try {
         SoundCursor cursor(data, first_sample);
         std::vector<int16_t> buffer(2 * SoundCursor::kChunk);
-        std::vector<uint8_t> header = WavHeader(static_cast<uint32_t>(samples * 4));
+        std::vector<uint8_t> header = WavHeader(kSoundRate, 2, static_cast<uint32_t>(samples * 4));
         ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
         for (int64_t done = 0; done < samples && ok;) {
             const int64_t left = samples - done;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_root.h"
+#include "platform/monotonic_clock.h"
 #include "platform/platform.h"
 #include "platform/sdl/window.h"
 #include "platform/vga.h"
@@ -26,12 +27,6 @@ constexpr int64_t kPresentNs = 1000000;
 // enough for a key and keeps the busy waits (a pass a millisecond) cheap.
 constexpr int64_t kPumpNs = 4000000;
 
-int64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-}
-
 void SleepUntilNs(int64_t t) {
     timespec ts{static_cast<time_t>(t / 1000000000), static_cast<long>(t % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
@@ -39,7 +34,7 @@ void SleepUntilNs(int64_t t) {
 }
 
 void PumpEvents() {
-    int64_t now = NowNs();
+    int64_t now = MonotonicNs();
     if (now < next_pump_ns) return;
     next_pump_ns = now + kPumpNs;
     WindowPumpEvents();
@@ -60,7 +55,7 @@ void ShowIfDirty() {
         WindowShow(vga.memory, vga.dac);
         screen_dirty = false;
     }
-    next_show_ns = NextRetraceNs(NowNs());
+    next_show_ns = NextRetraceNs(MonotonicNs());
 }
 
 }  // namespace
@@ -74,7 +69,7 @@ std::string PlatformFilePath(const char* name) {
 }
 
 void PlatformSetGraphicsMode() {
-    NextRetraceNs(NowNs());
+    NextRetraceNs(MonotonicNs());
     WindowOpen();
     std::memset(&vga, 0, sizeof vga);
     screen_dirty = true;
@@ -87,7 +82,7 @@ void PlatformSetTextMode() {
 
 void PlatformWaitRetrace() {
     ShowIfDirty();
-    SleepUntilNs(NextRetraceNs(NowNs()));
+    SleepUntilNs(NextRetraceNs(MonotonicNs()));
     PumpEvents();
 }
 
@@ -99,7 +94,7 @@ void PlatformLoadDac(uint8_t first, int count, const uint8_t* rgb) {
 void PlatformPresent(const uint8_t* frame) {
     // Passes that present without waiting for a retrace run at the pace of the old copy, as
     // they do on the virtual machine, instead of as fast as the processor allows.
-    int64_t now = NowNs();
+    int64_t now = MonotonicNs();
     if (now < next_present_ns) {
         SleepUntilNs(next_present_ns);
         now = next_present_ns;
@@ -122,7 +117,7 @@ bool PlatformEscDown() {
 
 void PlatformYield() {
     ShowIfDirty();
-    SleepUntilNs(NowNs() + 1000000);
+    SleepUntilNs(MonotonicNs() + 1000000);
     PumpEvents();
 }
 

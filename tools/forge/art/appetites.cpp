@@ -43,7 +43,7 @@ Canvas PaintLovers() {
         for (int x = 0; x < kW; ++x) {
             int64_t dx = (x - 160) * 5 / 6, dy = y - 112;
             int32_t glow =
-                Clamp(static_cast<int32_t>(kOne - Isqrt(dx * dx + dy * dy) * kOne / 150), 0, kOne);
+                Clamp(static_cast<int32_t>(kOne - ISqrt(dx * dx + dy * dy) * kOne / 150), 0, kOne);
             int32_t smoke = Fbm(int64_t{x} * kOne / 60, int64_t{y} * kOne / 40, 5, 57);
             Rgb p =
                 Mix(Mix({20, 6, 36}, {8, 0, 4}, Smooth(0, kH, y)), {200, 30, 40}, Mul(glow, glow));
@@ -100,7 +100,7 @@ Canvas PaintRamp() {
             int32_t cloud = Smooth(kOne * 40 / 100, kOne * 70 / 100, n);
             int64_t dx = x - 262, dy = y - 30;
             int32_t near =
-                Clamp(static_cast<int32_t>(kOne - Isqrt(dx * dx * 2 + dy * dy * 3) * kOne / 190), 0,
+                Clamp(static_cast<int32_t>(kOne - ISqrt(dx * dx * 2 + dy * dy * 3) * kOne / 190), 0,
                       kOne);
             Rgb cloud_colour =
                 Mix({10, 14, 24}, {110, 140, 170}, Mul(Mul(near, near), kOne - cloud / 2));
@@ -163,7 +163,7 @@ Canvas PaintPoison() {
             int64_t wy = y * kOne +
                          (Fbm(int64_t{x} * kOne / 60, int64_t{y} * kOne / 60, 4, 62) - 32768) * 40;
             int64_t dx = (wx - int64_t{cx} * kOne) * 5 / 6, dy = wy - int64_t{cy} * kOne;
-            int64_t r = Isqrt((dx >> 8) * (dx >> 8) + (dy >> 8) * (dy >> 8)) + 1;  // 1/256 pixels
+            int64_t r = ISqrt((dx >> 8) * (dx >> 8) + (dy >> 8) * (dy >> 8)) + 1;  // 1/256 pixels
             int32_t angle = AtanTurn(dx >> 8, dy >> 8);
             int64_t depth = (int64_t{1} << 30) / r;  // 16.16, ten units at a radius of 25 pixels
             int32_t spiral = static_cast<int32_t>((int64_t{angle} * 3 + depth * 2) & 0xffff);

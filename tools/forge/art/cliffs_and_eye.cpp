@@ -34,7 +34,7 @@ Canvas PaintCliffs() {
             int32_t cloud = Smooth(kOne * 52 / 100, kOne * 72 / 100, n);
             int64_t dx = x - moon_x, dy = y - moon_y;
             int32_t near =
-                Clamp(static_cast<int32_t>(kOne - Isqrt(dx * dx + dy * dy) * kOne / 110), 0, kOne);
+                Clamp(static_cast<int32_t>(kOne - ISqrt(dx * dx + dy * dy) * kOne / 110), 0, kOne);
             Rgb cloud_colour = Mix({30, 24, 58}, {170, 160, 190}, Mul(near, near));
             p = Mix(p, cloud_colour, Mul(cloud, kOne * 85 / 100));
             // Sparse stars, hidden by the clouds.
@@ -51,7 +51,7 @@ Canvas PaintCliffs() {
     for (int y = moon_y - moon_r - 1; y <= moon_y + moon_r + 1; ++y) {
         for (int x = moon_x - moon_r - 1; x <= moon_x + moon_r + 1; ++x) {
             int64_t dx = (x - moon_x) * 256, dy = (y - moon_y) * 256;
-            int32_t d = static_cast<int32_t>(Isqrt(dx * dx + dy * dy));
+            int32_t d = static_cast<int32_t>(ISqrt(dx * dx + dy * dy));
             int32_t cover = Cover(d - moon_r * 256);
             if (cover == 0) continue;
             int32_t maria = Fbm(int64_t{x} * kOne / 14, int64_t{y} * kOne / 14, 4, 5);
@@ -165,7 +165,7 @@ Canvas PaintEye() {
             int64_t nx = int64_t{x - cx} * kOne / rx, ny = int64_t{y - cy} * kOne / ry;
             int64_t r2 = (nx * nx + ny * ny) >> 16;
             if (r2 >= kOne) continue;
-            int64_t nz = Isqrt((kOne - r2) << 16);
+            int64_t nz = ISqrt((kOne - r2) << 16);
             c.opaque[y * kEyeW + x] = 1;
             int32_t diffuse =
                 Clamp(static_cast<int32_t>((nx * lx + ny * ly + nz * lz) >> 16), 0, kOne);
@@ -178,7 +178,7 @@ Canvas PaintEye() {
             p = Mix(p, {150, 16, 26}, vein_mask);
             // The iris looks a little to the left and up, straight at whoever is there.
             int64_t ix = nx + kOne / 12, iy = ny + kOne / 16;
-            int32_t di = static_cast<int32_t>(Isqrt(ix * ix + iy * iy));
+            int32_t di = static_cast<int32_t>(ISqrt(ix * ix + iy * iy));
             const int32_t iris_r = kOne * 40 / 100, pupil_r = kOne * 15 / 100;
             if (di < iris_r + kOne / 60) {
                 int32_t angle = AtanTurn(ix, iy);
@@ -198,8 +198,8 @@ Canvas PaintEye() {
             // A wet highlight.
             int64_t hx = nx + kOne * 36 / 100, hy = ny + kOne * 40 / 100;
             int64_t hd2 = (hx * hx + hy * hy) >> 16;
-            int32_t spec = Clamp(static_cast<int32_t>(kOne - hd2 * 90), 0, kOne);
-            p = Mix(p, {250, 236, 220}, Mul(spec, kOne * 8 / 10));
+            int32_t highlight = Clamp(static_cast<int32_t>(kOne - hd2 * 90), 0, kOne);
+            p = Mix(p, {250, 236, 220}, Mul(highlight, kOne * 8 / 10));
             // A dark edge so the eye holds its shape on any ground.
             p = Scale(p, kOne - Mul(Smooth(kOne * 86 / 100, kOne, static_cast<int32_t>(r2)),
                                     kOne * 7 / 10));

@@ -34,7 +34,7 @@ Stamp MakeStamp(int w, int h, uint32_t seed) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             int64_t dx = int64_t{2 * x - w + 1} * kOne / w, dy = int64_t{2 * y - h + 1} * kOne / h;
-            int64_t r = Isqrt(((dx * dx + dy * dy) >> 16) << 16);
+            int64_t r = ISqrt(((dx * dx + dy * dy) >> 16) << 16);
             int32_t tear = Fbm(int64_t{x} * kOne / 9, int64_t{y} * kOne / 9, 4, seed) - 32768;
             if (r + tear / 3 < kOne * 92 / 100) s.inside[y * w + x] = 1;
             // A faint textured ground that cools first.
@@ -66,7 +66,7 @@ void PaintEyeStamp(Stamp& s) {
             // An almond: between two arcs.
             int64_t lid = kOne * 55 / 100 - (u * u >> 16) * 55 / 100;
             if (std::abs(v) > lid) continue;
-            int64_t r = Isqrt(u * u + v * v);
+            int64_t r = ISqrt(u * u + v * v);
             int32_t iris =
                 Clamp(static_cast<int32_t>(kOne - std::abs(r - kOne * 24 / 100) * 6), 0, kOne);
             int32_t val =
@@ -122,8 +122,8 @@ void PaintHeartStamp(Stamp& s) {
             // A crack down the middle.
             int64_t crack = std::abs(u - (SinTurn(static_cast<int32_t>(v * 3 / 2)) / 9));
             int32_t val =
-                kOne * 40 / 100 + Mul(Isqrt(int64_t{depth} << 16) > 0
-                                          ? static_cast<int32_t>(Isqrt(int64_t{depth} << 16))
+                kOne * 40 / 100 + Mul(ISqrt(int64_t{depth} << 16) > 0
+                                          ? static_cast<int32_t>(ISqrt(int64_t{depth} << 16))
                                           : 0,
                                       kOne * 55 / 100);
             if (crack < kOne / 40) val = kOne / 10;
@@ -137,7 +137,7 @@ void PaintSpiralStamp(Stamp& s) {
         for (int x = 0; x < s.w; ++x) {
             int64_t u, v;
             Local(s, x, y, u, v);
-            int64_t r = Isqrt(u * u + v * v);
+            int64_t r = ISqrt(u * u + v * v);
             if (r > kOne) continue;
             int32_t a = AtanTurn(u, v);
             int32_t arm = SinTurn(a * 3 + static_cast<int32_t>(r * 5 / 2));
@@ -244,19 +244,19 @@ Canvas PaintCapsule() {
                               0, kOne);
             int64_t qx = ax + dx * t / kOne, qy = ay + dy * t / kOne;
             int64_t ex = (px - qx) * 5 / 6, ey = py - qy;
-            int64_t d = Isqrt(ex * ex + ey * ey);
+            int64_t d = ISqrt(ex * ex + ey * ey);
             if (d >= radius) continue;
             c.opaque[y * kPillW + x] = 1;
             // Cylinder shading across the capsule, lit from above left.
-            int64_t side = ((px - qx) * -dy + (py - qy) * dx) / Isqrt(len2);  // signed, 1/256 px
+            int64_t side = ((px - qx) * -dy + (py - qy) * dx) / ISqrt(len2);  // signed, 1/256 px
             int32_t across = Clamp(static_cast<int32_t>(side * kOne / radius), -kOne, kOne);
             int32_t light = kOne * 35 / 100 +
                             Mul(kOne - Mul(across - kOne / 3, across - kOne / 3), kOne * 65 / 100);
             Rgb base = t < kOne / 2 ? Rgb{236, 230, 214} : Rgb{40, 150, 230};
             if (std::abs(t - kOne / 2) < kOne / 30) base = {20, 30, 60};
             Rgb p = Scale(base, Clamp(light, 0, kOne));
-            int32_t spec = Clamp(kOne - std::abs(across + kOne / 2) * 5, 0, kOne);
-            p = Mix(p, {255, 255, 255}, Mul(spec, kOne * 7 / 10));
+            int32_t highlight = Clamp(kOne - std::abs(across + kOne / 2) * 5, 0, kOne);
+            p = Mix(p, {255, 255, 255}, Mul(highlight, kOne * 7 / 10));
             if (d > radius - 256) p = Scale(p, kOne / 2);
             At(c, x, y) = p;
         }

@@ -53,7 +53,7 @@ Canvas PaintDawn() {
     for (int y = horizon - sun_r - 1; y < horizon; ++y) {
         for (int x = sun_x - sun_r * 6 / 5 - 1; x <= sun_x + sun_r * 6 / 5 + 1; ++x) {
             int64_t dx = int64_t{x - sun_x} * 256 * 5 / 6, dy = int64_t{y - horizon} * 256;
-            int32_t d = static_cast<int32_t>(Isqrt(dx * dx + dy * dy)) - sun_r * 256;
+            int32_t d = static_cast<int32_t>(ISqrt(dx * dx + dy * dy)) - sun_r * 256;
             Blend(c, x, y,
                   Mix({255, 244, 200}, {255, 150, 70}, Smooth(horizon - sun_r, horizon, y)),
                   Cover(d));
@@ -103,7 +103,7 @@ Canvas PaintPlanet() {
         int64_t dx = int64_t{x - px} * 5 / 6 * kOne, dy = int64_t{y - py} * kOne;
         int64_t u = (dx * tilt_c + dy * tilt_s) >> 16, v = (-dx * tilt_s + dy * tilt_c) >> 16;
         v = v * 5;  // the ring plane is seen nearly edge-on
-        int64_t rho = Isqrt((u >> 8) * (u >> 8) + (v >> 8) * (v >> 8)) * 256 / pr;  // 16.16 radii
+        int64_t rho = ISqrt((u >> 8) * (u >> 8) + (v >> 8) * (v >> 8)) * 256 / pr;  // 16.16 radii
         front = v > 0;
         if (rho < kOne * 125 / 100 || rho > kOne * 200 / 100) return int32_t{0};
         int32_t band = Noise(rho * 24, 0, 94);
@@ -119,7 +119,7 @@ Canvas PaintPlanet() {
             int64_t nx = int64_t{x - px} * kOne * 5 / 6 / pr, ny = int64_t{y - py} * kOne / pr;
             int64_t r2 = (nx * nx + ny * ny) >> 16;
             if (r2 < kOne + kOne / 30) {
-                int64_t nz = Isqrt(std::max<int64_t>(0, kOne - r2) << 16);
+                int64_t nz = ISqrt(std::max<int64_t>(0, kOne - r2) << 16);
                 int32_t lat = static_cast<int32_t>((-nx * tilt_s + ny * tilt_c) >> 16);
                 int32_t turb = Fbm(nx * 3, int64_t{lat} * 12, 4, 95);
                 Rgb p = Ramp(bands, Clamp((lat + kOne) / 2 + (turb - 32768) / 4, 0, kOne));
@@ -128,7 +128,7 @@ Canvas PaintPlanet() {
                     static_cast<int32_t>((-nx * 30000 - ny * 26000 + nz * 46000) >> 16), 0, kOne);
                 p = Add(Scale(p, light), {4, 10, 18});
                 int32_t edge =
-                    Cover(static_cast<int32_t>((Isqrt(r2 << 16) - kOne) * pr * 256 / kOne));
+                    Cover(static_cast<int32_t>((ISqrt(r2 << 16) - kOne) * pr * 256 / kOne));
                 Blend(c, x, y, p, edge);
             }
             if (front) Blend(c, x, y, ring_colour, r_density);

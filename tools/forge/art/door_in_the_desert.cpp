@@ -45,7 +45,7 @@ void MirrorSphere(Canvas& c, int cx, int cy, int ry) {
             int64_t nx = int64_t{x - cx} * kOne / rx, ny = int64_t{y - cy} * kOne / ry;
             int64_t r2 = (nx * nx + ny * ny) >> 16;
             if (r2 >= kOne || x < 0 || x >= kW || y < 0 || y >= kH) continue;
-            int64_t nz = Isqrt((kOne - r2) << 16);
+            int64_t nz = ISqrt((kOne - r2) << 16);
             // The reflection: sky above the sphere's equator, a dim floor below.
             Rgb p;
             if (ny < kOne / 8) {
@@ -58,10 +58,10 @@ void MirrorSphere(Canvas& c, int cx, int cy, int ry) {
             }
             p = Scale(p, kOne / 3 + static_cast<int32_t>(nz * 2 / 3));
             int64_t hx = nx - kOne * 35 / 100, hy = ny + kOne * 35 / 100;
-            int32_t spec =
+            int32_t highlight =
                 Clamp(static_cast<int32_t>(kOne - ((hx * hx + hy * hy) >> 16) * 40), 0, kOne);
-            p = Mix(p, {255, 240, 220}, spec);
-            int32_t edge = Cover(static_cast<int32_t>((Isqrt(r2 << 16) - kOne) * ry * 256 / kOne));
+            p = Mix(p, {255, 240, 220}, highlight);
+            int32_t edge = Cover(static_cast<int32_t>((ISqrt(r2 << 16) - kOne) * ry * 256 / kOne));
             Blend(c, x, y, p, edge);
         }
     }
@@ -99,7 +99,7 @@ void PaintDoorInTheDesert(EntryTable& entry) {
     for (int y = sun_y - sun_r; y < kHorizon; ++y) {
         for (int x = sun_x - sun_r * 6 / 5 - 1; x <= sun_x + sun_r * 6 / 5 + 1; ++x) {
             int64_t dx = int64_t{x - sun_x} * 256 * 5 / 6, dy = int64_t{y - sun_y} * 256;
-            int32_t d = static_cast<int32_t>(Isqrt(dx * dx + dy * dy)) - sun_r * 256;
+            int32_t d = static_cast<int32_t>(ISqrt(dx * dx + dy * dy)) - sun_r * 256;
             int32_t bar =
                 y > sun_y - 8 && ((y - (sun_y - 8)) % 6) < 1 + (y - (sun_y - 8)) / 8 ? 0 : kOne;
             Rgb s = Mix({255, 226, 150}, {244, 100, 60},

@@ -20,7 +20,7 @@ void Line(Canvas& c, int x0, int y0, int x1, int y1, int width256, Rgb colour, i
         for (int py = (y - width256) / 256 - 1; py <= (y + width256) / 256 + 1; ++py) {
             for (int px = (x - width256) / 256 - 1; px <= (x + width256) / 256 + 1; ++px) {
                 int64_t dx = px * 256 + 128 - x, dy = py * 256 + 128 - y;
-                int32_t d = static_cast<int32_t>(Isqrt(dx * dx + dy * dy)) - width256;
+                int32_t d = static_cast<int32_t>(ISqrt(dx * dx + dy * dy)) - width256;
                 int32_t cover = Mul(Cover(d), alpha);
                 if (px < 0 || py < 0 || px >= c.w || py >= c.h) continue;
                 Rgb& p = At(c, px, py);
@@ -43,7 +43,7 @@ void Moon(Canvas& c, int cx, int cy, int r, Rgb light) {
     for (int y = cy - r - 1; y <= cy + r + 1; ++y) {
         for (int x = cx - r * 6 / 5 - 1; x <= cx + r * 6 / 5 + 1; ++x) {
             int64_t dx = int64_t{x - cx} * 256 * 5 / 6, dy = int64_t{y - cy} * 256;
-            int32_t d = static_cast<int32_t>(Isqrt(dx * dx + dy * dy));
+            int32_t d = static_cast<int32_t>(ISqrt(dx * dx + dy * dy));
             int32_t maria = Fbm(int64_t{x} * kOne / 18, int64_t{y} * kOne / 15, 5, 17);
             Rgb m = Mix(light, Scale(light, kOne * 72 / 100),
                         Smooth(kOne * 42 / 100, kOne * 75 / 100, maria));
@@ -111,7 +111,7 @@ Canvas PaintStreetLamp() {
         for (int x = 0; x < kW; ++x) {
             int64_t dx = (x - lamp_x) * 2, dy = (y - 168) * 7;
             int32_t pool =
-                Clamp(static_cast<int32_t>(kOne - Isqrt(dx * dx + dy * dy) * kOne / 170), 0, kOne);
+                Clamp(static_cast<int32_t>(kOne - ISqrt(dx * dx + dy * dy) * kOne / 170), 0, kOne);
             int32_t ripple = Fbm(int64_t{x} * kOne / 30, int64_t{y} * kOne / 3, 4, 24);
             At(c, x, y) = Add(At(c, x, y), Scale({120, 160, 150}, Mul(Mul(pool, pool), ripple)));
         }
@@ -311,7 +311,7 @@ Canvas PaintGraves() {
                 int t = y - (base - hgt), shift = lean * (base - y) / hgt;
                 int half = g[1] / 2;
                 int top_round =
-                    t < half ? half - static_cast<int>(Isqrt(half * half - (half - t) * (half - t)))
+                    t < half ? half - static_cast<int>(ISqrt(half * half - (half - t) * (half - t)))
                              : 0;
                 for (int x = gx - half + top_round; x <= gx + half - top_round; ++x) {
                     Rgb p = x == gx - half + top_round ? Rgb{70, 84, 88} : Rgb{12, 14, 18};

@@ -83,22 +83,6 @@ int32_t AtanTurn(int64_t x, int64_t y) {
     return lo & 0xffff;
 }
 
-int64_t Isqrt(int64_t v) {
-    if (v <= 0) return 0;
-    int64_t r = 0, bit = int64_t{1} << 62;
-    while (bit > v) bit >>= 2;
-    while (bit != 0) {
-        if (v >= r + bit) {
-            v -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-        bit >>= 2;
-    }
-    return r;
-}
-
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
@@ -225,7 +209,7 @@ void Disc(Canvas& c, int cx256, int cy256, int r256, Rgb colour) {
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             int64_t dx = x * 256 + 128 - cx256, dy = y * 256 + 128 - cy256;
-            int32_t d = static_cast<int32_t>(Isqrt(dx * dx + dy * dy)) - r256;
+            int32_t d = static_cast<int32_t>(ISqrt(dx * dx + dy * dy)) - r256;
             Blend(c, x, y, colour, Cover(d));
         }
     }
@@ -322,7 +306,7 @@ std::vector<int> ChooseColours(const std::vector<const Canvas*>& sources,
             if (hi[ch] - lo[ch] > hi[widest] - lo[widest]) widest = ch;
         }
         int range = hi[widest] - lo[widest];
-        return Isqrt(weight * 1024) * range * range;
+        return ISqrt(weight * 1024) * range * range;
     };
     while (boxes.size() < slots.size()) {
         int64_t best_score = 0;

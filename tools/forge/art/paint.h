@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forge/volume_writer.h"
+#include "shared/isqrt.h"
 
 // 16.16 fixed point.
 constexpr int32_t kOne = 65536;
@@ -16,7 +17,6 @@ int32_t SinTurn(int32_t turn);
 int32_t CosTurn(int32_t turn);
 // The angle of the vector (x, y) in turns, 0..65535, y pointing down turning clockwise.
 int32_t AtanTurn(int64_t x, int64_t y);
-int64_t Isqrt(int64_t v);
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi);
 // 0 at or below e0, kOne at or above e1, a smooth S between.
 int32_t Smooth(int32_t e0, int32_t e1, int32_t x);
