@@ -124,8 +124,7 @@ TEST(FlightPathFromTheFile, AnglesAWholeTurnAwayGiveTheSameFlight) {
              p.angle2 = static_cast<int16_t>(p.angle2 - 720);
              p.angle3 = static_cast<int16_t>(p.angle3 - 720);
          }},
-        {"ninety_turns",
-         [](MeshPose& p) { p.angle2 = static_cast<int16_t>(p.angle2 + 90 * 360); }},
+        {"ninety_turns", [](MeshPose& p) { p.angle2 = static_cast<int16_t>(p.angle2 + 90 * 360); }},
     };
     for (const Turn& t : turns) {
         Bytes volume = ShippedVolume();

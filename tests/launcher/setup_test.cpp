@@ -515,8 +515,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "#!/bin/sh\nfor i in $(seq 1 30); do echo \"line $i\" >&2; done\n"
                       "printf '\\n\\tlast\\n' >&2\nexit 3\n",
                       3,
-                      {"line 20", "line 21", "line 22", "line 23", "line 24", "line 25",
-                       "line 26", "line 27", "line 28", "line 29", "line 30", " last"}},
+                      {"line 20", "line 21", "line 22", "line 23", "line 24", "line 25", "line 26",
+                       "line 27", "line 28", "line 29", "line 30", " last"}},
         FailingPlayer{"StoppedBySignal", "#!/bin/sh\necho stopped >&2\nkill -INT $$\n", 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
