@@ -1,5 +1,6 @@
 // The page's performance figures, for make bench: its weight, how long it takes to start, and
-// the processor time that Chromium spends on a minute of the show in real time with sound.
+// the processor time that Chromium spends on a minute of the show in real time with sound (all of
+// Chromium's processes; headless, so the canvas is drawn without a graphics card).
 //   WEB_DIR=build/web node tests/web/bench.mjs [--seconds N]
 import {readdirSync, readFileSync, statSync} from 'node:fs';
 import {join} from 'node:path';
@@ -70,9 +71,11 @@ async function run() {
     const last = await pageState(page);
     const wall = (last.now - first.now) / 1000;
     const presented = last.framesPresented - first.framesPresented;
+    const retraces = last.retraces - first.retraces;
     const drawn = last.framesDrawn - first.framesDrawn;
     console.log(`real time: ${wall.toFixed(1)} s of the show, clock ${first.clock} to ${last.clock} ` +
                 `(${((last.clock - first.clock) / wall).toFixed(2)} units a second); ` +
+                `${retraces} retraces waited for (${(retraces / wall).toFixed(1)} a second), ` +
                 `${presented} frames presented (${(presented / wall).toFixed(1)} a second), ` +
                 `${drawn} drawn on the canvas (${(drawn / wall).toFixed(1)} a second)`);
     console.log(`chromium cpu ${(cpuAfter - cpuBefore).toFixed(1)} s in ${wall.toFixed(1)} s ` +

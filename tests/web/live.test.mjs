@@ -21,24 +21,32 @@ after(async () => {
   server?.close();
 });
 
-// Units a second over about ten seconds of the page's own clock.
-async function counterRate(page) {
+// Units of the counter and retraces waited for a second, by the page's own clock, while scene 1
+// spins its picture (clock 130 to 330), a frame every retrace.
+async function rates(page) {
   // The counter runs to 25 and is zeroed before the first scene: the show's clock starts there.
-  const first = await waitForState(page, (s) => s.scene >= 1 && s.clock >= 10, 30, 'the show starts');
-  await page.waitForTimeout(10000);
-  const last = await pageState(page);
-  return ((last.clock - first.clock) * 1000) / (last.now - first.now);
+  const first = await waitForState(page, (s) => s.scene >= 1 && s.clock >= 150, 30, 'the spin');
+  const last = await waitForState(page, (s) => s.clock >= 310, 30, 'the clock reaches 310');
+  const seconds = (last.now - first.now) / 1000;
+  return {
+    units: (last.clock - first.clock) / seconds,
+    retraces: (last.retraces - first.retraces) / seconds,
+  };
 }
 
-test('the counter advances 50 units a second, with sound and without', async () => {
+// Each retrace wait ends at the start of a retrace after the call: 70.086 a second at most.
+test('the counter advances 50 units a second, with sound and without, and the retraces come at 70 Hz', async () => {
   const cases = [
     {query: '', sound: true},
     {query: '?silent', sound: false},
   ];
   for (const {query, sound} of cases) {
     const {page, problems} = await openPage(browser, `${server.url}index.html${query}`);
-    const rate = await counterRate(page);
-    assert.ok(Math.abs(rate - 50) <= 1, `${query || 'with sound'}: ${rate.toFixed(2)} units a second`);
+    const rate = await rates(page);
+    const what = query || 'with sound';
+    assert.ok(Math.abs(rate.units - 50) <= 1, `${what}: ${rate.units.toFixed(2)} units a second`);
+    assert.ok(Math.abs(rate.retraces - 70.086) <= 70.086 * 0.02,
+              `${what}: ${rate.retraces.toFixed(1)} retraces a second`);
     assert.equal((await pageState(page)).sound, sound, query);
     assert.deepEqual(problems, []);
     await page.close();

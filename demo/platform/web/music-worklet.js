@@ -1,5 +1,6 @@
 // The music player of the page, on the browser's audio thread: libopenmpt (compiled for the
-// browser, from npm's chiptune3) renders the module a block at a time.
+// browser, from npm's chiptune3) renders the module a block at a time. Its WebAssembly comes
+// from the page (processorOptions.wasm), which fetched libopenmpt.wasm.
 //
 // The module is held at its start until the page asks it to play, as the player of the show
 // folder holds it. The page counts what has been heard from the audio frame at which the music
@@ -10,7 +11,7 @@ import libopenmptReady from './libopenmpt.worklet.js';
 const kBlock = 128;  // frames in every block the browser asks for
 
 class MusicProcessor extends AudioWorkletProcessor {
-  constructor() {
+  constructor(options) {
     super();
     this.lib = null;
     this.module = 0;
@@ -23,7 +24,7 @@ class MusicProcessor extends AudioWorkletProcessor {
       if (this.lib === null) this.waiting.push(event.data);
       else this.receive(event.data);
     };
-    libopenmptReady().then(
+    libopenmptReady({wasmBinary: options.processorOptions.wasm}).then(
         (lib) => {
           this.lib = lib;
           this.left = lib._malloc(4 * kBlock);

@@ -62,14 +62,22 @@ function heardTime(context) {
 
 // Resolves to a player once the module is loaded on the audio thread; rejects with a reason in
 // words when the browser cannot play it.
-export async function createSoundPlayer(moduleBytes, workletUrl) {
+// libopenmptWasm: the bytes of libopenmpt.wasm, which the worklet compiles.
+export async function createSoundPlayer(moduleBytes, workletUrl, libopenmptWasm) {
   if (typeof AudioContext === 'undefined') throw new Error('this browser has no Web Audio');
   const context = new AudioContext();
   if (!context.audioWorklet) throw new Error('this browser has no audio worklets');
   await context.audioWorklet.addModule(workletUrl);
-  const node = new AudioWorkletNode(
-      context, 'morkanth-music', {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
+  let loaded;
+  const loading = new Promise((resolve, reject) => (loaded = {resolve, reject}));
+  const node = new AudioWorkletNode(context, 'morkanth-music', {
+    numberOfInputs: 0,
+    numberOfOutputs: 1,
+    outputChannelCount: [2],
+    processorOptions: {wasm: libopenmptWasm},
+  });
   node.connect(context.destination);
+  node.onprocessorerror = () => loaded.reject(new Error('the music worklet failed'));
 
   let startFrame = null;  // the audio frame at which the music started; null while held
   const counter = createCounter(() => {
@@ -80,8 +88,6 @@ export async function createSoundPlayer(moduleBytes, workletUrl) {
 
   let calls = 0;
   const answers = new Map();
-  let loaded;
-  const loading = new Promise((resolve, reject) => (loaded = {resolve, reject}));
   node.port.onmessage = (event) => {
     const m = event.data;
     if (m.failed) loaded.reject(new Error(m.failed));

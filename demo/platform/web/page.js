@@ -11,6 +11,7 @@ import {createScreen} from './screen.js';
 
 const kFiles = ['morkanth.vol', 'virtual.vol'];
 const kModule = 'morkanth.s3m';
+const kPlayer = 'libopenmpt.wasm';
 
 const query = new URLSearchParams(location.search);
 const stage = document.getElementById('stage');
@@ -27,6 +28,7 @@ const state = {
   phase: 'loading',  // loading, waiting (for a click), playing, ended, failed
   sound: false,
   scene: 0,
+  retraces: 0,         // that the program waited for
   framesPresented: 0,  // by the program; the page draws at most one a browser frame
   endedBy: null,  // 'end', 'esc' or 'stopped'
   error: null,
@@ -117,17 +119,31 @@ function ended(how) {
   say(words[how]);
 }
 
+// Timers may fire a little early; a wait goes on until its time has come.
+function sleepUntil(ms) {
+  return new Promise((resolve) => {
+    const check = () => {
+      const left = ms - performance.now();
+      if (left <= 0) resolve();
+      else setTimeout(check, left);
+    };
+    check();
+  });
+}
+
 // The show in real time: the program's platform calls land here.
 async function playLive() {
   const silent = query.has('silent');
-  const [files, moduleBytes] = await Promise.all([
+  const [files, moduleBytes, playerWasm] = await Promise.all([
     Promise.all(kFiles.map(fetchFile)),
     silent ? null : fetchFile(kModule),
+    silent ? null : fetchFile(kPlayer),
   ]);
   let player = createSilentPlayer();
   if (!silent) {
     try {
-      player = await createSoundPlayer(moduleBytes, new URL('music-worklet.js', import.meta.url));
+      player = await createSoundPlayer(moduleBytes, new URL('music-worklet.js', import.meta.url),
+                                       playerWasm);
     } catch (error) {
       say(`No sound (${error.message}); the show runs without it.`);
     }
@@ -140,8 +156,12 @@ async function playLive() {
   let dac = 0;
   let dirty = false;
   const web = {
-    sleepUntil: (ms) =>
-        new Promise((resolve) => setTimeout(resolve, Math.max(0, ms - performance.now()))),
+    sleepUntil,
+    // The start of a retrace, at ms.
+    waitRetrace(ms) {
+      ++state.retraces;
+      return sleepUntil(ms);
+    },
     graphicsMode(memoryAt, dacAt) {
       memory = memoryAt;
       dac = dacAt;

@@ -26,6 +26,7 @@ constexpr int64_t kPresentNs = 1000000;
 // clang-format off
 EM_JS(double, WebNowMs, (), { return performance.now(); });
 EM_ASYNC_JS(void, WebSleepUntilMs, (double ms), { await Module.web.sleepUntil(ms); });
+EM_ASYNC_JS(void, WebWaitRetrace, (double ms), { await Module.web.waitRetrace(ms); });
 EM_JS(void, WebGraphicsMode, (const uint8_t* memory, const uint8_t* dac),
       { Module.web.graphicsMode(memory, dac); });
 EM_JS(void, WebTextMode, (), { Module.web.textMode(); });
@@ -82,7 +83,7 @@ void PlatformSetTextMode() {
 
 // The page draws the screen at the browser's own frames; a retrace here only paces the demo.
 void PlatformWaitRetrace() {
-    SleepUntilNs(NextRetraceNs(NowNs()));
+    WebWaitRetrace(static_cast<double>(NextRetraceNs(NowNs())) / 1e6);
 }
 
 void PlatformLoadDac(uint8_t first, int count, const uint8_t* rgb) {

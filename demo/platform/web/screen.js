@@ -1,9 +1,10 @@
 // The screen of the page: 320 x 200 palette indices seen through a DAC of 6-bit components,
 // drawn on a canvas at 4:3 (each pixel 1.2 times as tall as wide).
 //
-// Sharp scaling: the picture is first enlarged by whole numbers with hard pixel edges to at
-// least the size on screen, then brought down to that size smoothly. Every source pixel then
-// covers the same area, and only its edges are softened, by less than one screen pixel.
+// Sharp scaling: the picture is enlarged by whole numbers with hard pixel edges into the
+// canvas's own pixels, to at least the size on screen, and the browser brings the canvas down to
+// that size smoothly. Every source pixel then covers the same area, and only its edges are
+// softened, by less than one screen pixel.
 
 const kWidth = 320;
 const kHeight = 200;
@@ -19,12 +20,11 @@ export function createScreen(canvas) {
   const image = sourceContext.createImageData(kWidth, kHeight);
   const pixels = new Uint32Array(image.data.buffer);
   const colours = new Uint32Array(256);
-  const enlarged = document.createElement('canvas');
-  const enlargedContext = enlarged.getContext('2d');
   const context = canvas.getContext('2d');
   let framesDrawn = 0;
 
-  // The canvas's own pixels match the screen's, so that the browser does not scale it again.
+  // The canvas takes the largest 4:3 box that fits its parent, in screen pixels; its own pixels
+  // are that box rounded up to whole multiples of the picture.
   function fit() {
     const box = canvas.parentElement.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
@@ -38,20 +38,17 @@ export function createScreen(canvas) {
     height = Math.max(height, 3);
     canvas.style.width = `${width / ratio}px`;
     canvas.style.height = `${height / ratio}px`;
-    if (canvas.width === width && canvas.height === height) return false;
-    canvas.width = width;
-    canvas.height = height;
-    enlarged.width = kWidth * Math.ceil(width / kWidth);
-    enlarged.height = kHeight * Math.ceil(height / kHeight);
+    const ownWidth = kWidth * Math.ceil(width / kWidth);
+    const ownHeight = kHeight * Math.ceil(height / kHeight);
+    if (canvas.width === ownWidth && canvas.height === ownHeight) return false;
+    canvas.width = ownWidth;
+    canvas.height = ownHeight;
     return true;
   }
 
   function paint() {
-    enlargedContext.imageSmoothingEnabled = false;
-    enlargedContext.drawImage(source, 0, 0, enlarged.width, enlarged.height);
-    context.imageSmoothingEnabled = true;
-    context.imageSmoothingQuality = 'low';
-    context.drawImage(enlarged, 0, 0, canvas.width, canvas.height);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(source, 0, 0, canvas.width, canvas.height);
   }
 
   return {
