@@ -14,6 +14,7 @@
 #include "platform/virtual/virtual_machine.h"
 #include "runtime/arena.h"
 #include "runtime/volume.h"
+#include "support/files.h"
 
 namespace {
 
@@ -170,12 +171,6 @@ TEST(JitterRows, MatchesTheRuleOnRandomImages) {
     RestoreRandomState();
 }
 
-std::string MakeTempDir() {
-    std::string dir = testing::TempDir() + "gfx-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) std::abort();
-    return dir;
-}
-
 TEST(LoadTexturePage, CopiesThePictureIntoTheTopLeftOfAZeroedPage) {
     // A texture volume whose first entry is a 200 x 100 picture; the entry's size is the
     // directory's, and the bytes past the picture are noise the load must not copy.
@@ -183,7 +178,7 @@ TEST(LoadTexturePage, CopiesThePictureIntoTheTopLeftOfAZeroedPage) {
     std::vector<uint8_t> picture = MakePicture(
         200, 100, [](int c, int r) { return static_cast<uint8_t>(1 + (c * 7 + r * 3) % 250); });
     std::copy(picture.begin(), picture.end(), volume.begin());
-    const std::string dir = MakeTempDir();
+    const std::string dir = MakeScratchDir("gfx");
     std::ofstream(dir + "/virtual.vol", std::ios::binary)
         .write(reinterpret_cast<const char*>(volume.data()),
                static_cast<std::streamsize>(volume.size()));

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/monotonic_clock.h"
 #include "support/process_util.h"
 #include "tiny_module.h"
 
@@ -32,7 +33,7 @@ class LiveShow : public ::testing::Test {
         if (std::filesystem::file_size(kShow + "/morkanth.s3m", ec) > 0 && !ec) {
             std::filesystem::create_symlink(kShow + "/morkanth.s3m", dir + "/morkanth.s3m");
         } else {
-            WriteBytes(dir + "/morkanth.s3m", MakeTinyModule());
+            WriteFileBytes(dir + "/morkanth.s3m", MakeTinyModule());
         }
     }
     void TearDown() override {
@@ -96,15 +97,12 @@ TEST_P(LiveShowWithPlayer, ShowsUntilEscAndLeavesNothing) {
 
     // The demo has zeroed the counter and it follows the music: 50 units a second.
     uint32_t before = 0, after = 0;
-    timespec t0, t1;
-    clock_gettime(CLOCK_MONOTONIC, &t0);
+    const int64_t t0 = MonotonicNs();
     ASSERT_TRUE(ReadPlayerCounter(player, before));
     SleepMs(500);
     ASSERT_TRUE(ReadPlayerCounter(player, after));
-    clock_gettime(CLOCK_MONOTONIC, &t1);
-    double expected = (static_cast<double>(t1.tv_sec - t0.tv_sec) +
-                       static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e9) *
-                      50.0;
+    const int64_t t1 = MonotonicNs();
+    double expected = static_cast<double>(t1 - t0) / 1e9 * 50.0;
     EXPECT_GE(after - before, expected * 0.94 - 3);
     EXPECT_LE(after - before, expected * 1.06 + 3);
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <new>
 
+#include "platform/monotonic_clock.h"
 #include "support/process_util.h"
 #include "tiny_module.h"
 
@@ -33,7 +34,7 @@ class PlayerProcess : public ::testing::Test {
     void SetUp() override {
         dir = MakeScratchDir();
         ASSERT_FALSE(dir.empty());
-        WriteBytes(dir + "/morkanth.s3m", MakeTinyModule());
+        WriteFileBytes(dir + "/morkanth.s3m", MakeTinyModule());
     }
     void TearDown() override {
         KillAndReap(player);
@@ -285,15 +286,13 @@ TEST_P(PlayerSound, DeviceGetsChannelsRateAndVolume) {
     // Calls nothing: held in silence for two seconds, then the music.
     WriteFile(dir + "/quiet.sh", "#!/bin/sh\nsleep 3.5\n", 0755);
     std::string heard = dir + "/heard.raw";
-    timespec t0, t1;
-    clock_gettime(CLOCK_MONOTONIC, &t0);
+    const int64_t t0 = MonotonicNs();
     player = Spawn({kPlayer, "@config.kbo"}, dir,
                    {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + heard}, dir + "/output.txt");
     ASSERT_TRUE(Ended(20000));
-    clock_gettime(CLOCK_MONOTONIC, &t1);
+    const int64_t t1 = MonotonicNs();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
-    double seconds = static_cast<double>(t1.tv_sec - t0.tv_sec) +
-                     static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e9;
+    double seconds = static_cast<double>(t1 - t0) / 1e9;
 
     std::string raw = ReadFile(heard);
     size_t frame_bytes = sizeof(float) * static_cast<size_t>(c.channels);

@@ -8,12 +8,6 @@
 
 #include "runtime/volume_directory.h"
 
-std::string MakeTempDir(const char* tag) {
-    std::string pattern = std::string("/tmp/morkanth-") + tag + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) throw std::runtime_error("cannot create " + path);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// A fresh empty folder under the system's temporary folder.
-std::string MakeTempDir(const char* tag);
+#include "support/files.h"
+
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void CopyFile(const std::string& from, const std::string& to);
 // The main volume with every entry at its place; entry n's bytes are (n * 7 + i) & 255.

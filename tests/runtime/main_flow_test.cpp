@@ -23,7 +23,7 @@ class MainFlow : public ::testing::Test {
   protected:
     void SetUp() override {
         // The show runs on the forge's own volumes, copied so that a test can take one away.
-        dir_ = MakeTempDir("flow");
+        dir_ = MakeScratchDir("flow");
         CopyFile(SHOW_DIR "/virtual.vol", dir_ + "/virtual.vol");
         CopyFile(SHOW_DIR "/morkanth.vol", dir_ + "/morkanth.vol");
         config_.file_dir = dir_;

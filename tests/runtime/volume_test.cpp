@@ -14,7 +14,7 @@ namespace {
 class Volume : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = MakeTempDir("volume");
+        dir_ = MakeScratchDir("volume");
         bytes_ = MainVolumeBytes();
         WriteFile(dir_ + "/morkanth.vol", bytes_);
         config_.file_dir = dir_;

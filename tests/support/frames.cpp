@@ -1,34 +1,12 @@
 #include "support/frames.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "runtime/video.h"
 #include "runtime/volume_directory.h"
 
-Bytes ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
 Bytes ReadShowFile(const char* name) {
     return ReadFileBytes(std::string(SHOW_DIR) + "/" + name);
-}
-
-std::string MakeScratchDir(const char* tag) {
-    std::string pattern = std::string("/tmp/morkanth-") + tag + "-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const char* made = mkdtemp(name.data());
-    return made ? made : "";
 }
 
 Bytes MainEntry(const Bytes& volume, int n) {

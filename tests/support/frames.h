@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
+#include "support/files.h"
+
 using Palette = std::array<uint8_t, 768>;
 
-// Whole file; an empty vector when it cannot be read.
-Bytes ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const Bytes& bytes);
 // A file of the built show directory.
 Bytes ReadShowFile(const char* name);
-// A fresh empty folder under the system's temporary folder.
-std::string MakeScratchDir(const char* tag);
 
 // Entry n (1-based) of a main volume held in memory; zeros when the volume is too short.
 Bytes MainEntry(const Bytes& volume, int n);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/player_block.h"
+#include "support/files.h"
 
 extern char** environ;
 
@@ -30,21 +31,9 @@ inline void SleepMs(int ms) {
     }
 }
 
-inline std::string MakeScratchDir() {
-    char name[] = "/tmp/kelbra-test-XXXXXX";
-    char* dir = mkdtemp(name);
-    return dir == nullptr ? std::string() : std::string(dir);
-}
-
 inline void WriteFile(const std::string& path, const std::string& text, mode_t mode = 0644) {
     std::ofstream(path, std::ios::binary) << text;
     chmod(path.c_str(), mode);
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string ReadFile(const std::string& path) {
