@@ -65,6 +65,7 @@ test('the frames reach the canvas as the recorder made them, and Esc ends the sh
     const {page, problems} = await openPage(browser, `${server.url}index.html`);
     const early = await waitForState(page, (s) => s.clock >= 200, 30, 'the clock reaches 200');
     assert.ok(early.framesDrawn > 0, 'no frame reached the canvas');
+    assert.ok(early.music, 'no music');
     await waitForState(page, (s) => s.clock >= 600 && s.clock < 680, 30, 'the clock reaches 600');
     const picture = await page.evaluate(() => window.morkanth.picture());
     let differing = 0;
@@ -80,6 +81,7 @@ test('the frames reach the canvas as the recorder made them, and Esc ends the sh
     const ended = await waitForState(page, (s) => s.phase === 'ended', 5, 'Esc ends the show');
     await page.keyboard.up('Escape');
     assert.equal(ended.endedBy, 'esc');
+    assert.equal(ended.music, false, 'the music plays on after the show');
     assert.equal(await page.locator('#status').textContent(), 'Esc ended the show.');
     assert.ok(await page.locator('#screen').isHidden(), 'the canvas is still shown after Esc');
     assert.deepEqual(problems, []);

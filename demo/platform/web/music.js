@@ -47,6 +47,8 @@ export function createSilentPlayer() {
     readCounter: counter.read,
     writeCounter: counter.write,
     async start() {},
+    stop() {},
+    playing: () => startMs !== null,
   };
 }
 
@@ -126,5 +128,8 @@ export async function createSoundPlayer(moduleBytes, workletUrl, libopenmptWasm)
     // settings say otherwise.
     mayPlay: () => context.state === 'running',
     start: () => context.resume(),
+    // The player ends with its program, and the music with it.
+    stop: () => context.close(),
+    playing: () => startFrame !== null && context.state === 'running',
   };
 }

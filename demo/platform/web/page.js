@@ -35,8 +35,15 @@ const state = {
   console: '',
 };
 let readClock = () => 0;
+let musicPlays = () => false;
 window.morkanth = {
-  state: () => ({...state, clock: readClock(), now: performance.now(), framesDrawn: screen.framesDrawn()}),
+  state: () => ({
+    ...state,
+    clock: readClock(),
+    music: musicPlays(),
+    now: performance.now(),
+    framesDrawn: screen.framesDrawn(),
+  }),
   picture: () => Array.from(screen.picture()),
 };
 
@@ -150,6 +157,7 @@ async function playLive() {
   }
   state.sound = player.sound;
   readClock = () => (state.phase === 'playing' ? player.readCounter() | 0 : 0);
+  musicPlays = () => player.playing();
 
   let program = null;
   let memory = 0;
@@ -187,6 +195,7 @@ async function playLive() {
     // The farewell line is printed only by the show's own end; without it the show was left
     // with Esc (or stopped on a fault of its own, which it does not report).
     exit() {
+      player.stop();
       ended(state.console !== '' ? 'end' : escDown ? 'esc' : 'stopped');
     },
     sceneBegins(scene) {
