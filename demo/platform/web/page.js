@@ -7,6 +7,7 @@
 //   index.html?virtual&hash   the same, then the recorder's --hash lines in <pre id="hashes">
 
 import {createSilentPlayer, createSoundPlayer} from './music.js';
+import {handOver} from './program-files.js';
 import {createScreen} from './screen.js';
 
 const kFiles = ['morkanth.vol', 'virtual.vol'];
@@ -86,9 +87,6 @@ function showGraphics() {
   screen.fit();
 }
 
-// Esc follows the last key event, as the keyboard of the PC did: Esc going down makes it
-// true, any later key event false.
-let escDown = false;
 function toggleFullScreen() {
   if (document.fullscreenElement) {
     document.exitFullscreen();
@@ -100,14 +98,14 @@ function toggleFullScreen() {
     }, () => {});
   }
 }
+
+// Esc follows the last key event, as the keyboard of the PC did: Esc going down makes it
+// true, any later key event false.
+let escDown = false;
 window.addEventListener('keydown', (event) => {
-  if (event.key === 'F11') {
-    event.preventDefault();
-    toggleFullScreen();
-    return;
-  }
   escDown = event.key === 'Escape';
-  if (escDown) event.preventDefault();
+  if (escDown || event.key === 'F11') event.preventDefault();
+  if (event.key === 'F11') toggleFullScreen();
 });
 window.addEventListener('keyup', () => {
   escDown = false;
@@ -204,12 +202,7 @@ async function playLive() {
   };
   const {default: createMorkanth} = await import('./morkanth.js');
   program = await createMorkanth({web});
-  files.forEach((bytes, i) => {
-    const name = program.allocateUTF8(kFiles[i]);
-    const at = program._WebTakeFile(name, bytes.byteLength);
-    program._free(name);
-    program.HEAPU8.set(new Uint8Array(bytes), at);
-  });
+  files.forEach((bytes, i) => handOver(program, kFiles[i], bytes));
 
   // The screen is drawn at the browser's own frames, whenever the program changed it.
   const drawFrame = () => {
