@@ -16,3 +16,8 @@ std::string ShowFileFolder();
 
 // Whether folder holds the show's data files.
 bool HoldsShowFiles(const std::string& folder);
+
+// Why the show cannot use the volume at path (morkanth.vol or virtual.vol by its name): it is
+// missing, unreadable, not a regular file, or shorter than its directory, with the first entry
+// it cuts. Empty when it can.
+std::string VolumeFileProblem(const std::string& path);

@@ -2,12 +2,12 @@
 //
 // The input is a one-byte choice of load, four 16-bit sprite places, then the volume file. The
 // file holds one entry at offset 0 of the size the choice gives (a file shorter than that is
-// read short, without a report, as every volume is). The entry is loaded as the show loads its
-// pictures: into a block of the size its scene gives it, fitted, drawn as a sprite at both
-// places; through the texture staging buffer into a page, mapped onto a corner of the screen; and,
-// for a full-screen entry, copied whole into the back buffer. Every buffer that a picture operation
-// touches is a heap block of its exact size (the page the last bytes of the arena), so a byte
-// read or written outside is an AddressSanitizer report.
+// padded with zeros: a volume cut short ends the demo, which show_volume fuzzes). The entry is
+// loaded as the show loads its pictures: into a block of the size its scene gives it, fitted, drawn
+// as a sprite at both places; through the texture staging buffer into a page, mapped onto a corner
+// of the screen; and, for a full-screen entry, copied whole into the back buffer. Every buffer that
+// a picture operation touches is a heap block of its exact size (the page the last bytes of the
+// arena), so a byte read or written outside is an AddressSanitizer report.
 #include <unistd.h>
 
 #include <cstdint>
@@ -84,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) std::abort();
     std::fwrite(data + kPrefixBytes, 1, size - kPrefixBytes, file);
+    // The entry is always there whole: a volume cut short ends the demo before any picture
+    // operation sees it.
+    for (size_t n = size - kPrefixBytes; n < load.entry_bytes; ++n) std::fputc(0, file);
     std::fclose(file);
     const VolumeEntry directory[1] = {{0, load.entry_bytes}};
 

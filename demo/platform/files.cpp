@@ -1,4 +1,9 @@
-// File access is the same on every backend: the C library's streams in binary mode.
+// File access is the same on every backend: the C library's streams in binary mode, on regular
+// files only.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/file_root.h"
@@ -12,8 +17,16 @@ FILE* open_files[kMaxFiles];
 int PlatformOpenFile(const char* name) {
     for (int h = 0; h < kMaxFiles; ++h) {
         if (open_files[h] != nullptr) continue;
-        open_files[h] = std::fopen(PlatformFilePath(name).c_str(), "rb");
-        return open_files[h] != nullptr ? h : -1;
+        // Only a regular file: a pipe would be waited on for ever, a device read without end.
+        int fd = open(PlatformFilePath(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0) return -1;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            (open_files[h] = fdopen(fd, "rb")) == nullptr) {
+            close(fd);
+            return -1;
+        }
+        return h;
     }
     return -1;
 }

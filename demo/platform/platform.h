@@ -25,7 +25,12 @@ bool PlatformEscDown();
 // briefly, or on virtual time moves to the next clock unit or retrace.
 void PlatformYield();
 
-// The resident music player: installation check, far calls, and its position counter.
+// True once the viewer has closed the window or the program has been asked to end (SIGTERM,
+// SIGINT). Costs nothing on virtual time.
+bool PlatformQuitRequested();
+
+// The resident music player: installation check, far calls, and its position counter. A far
+// call returns without its answer once the player has gone or an end is requested.
 bool PlatformDetectPlayer();
 void PlatformPlayerCall(uint16_t code);
 uint32_t PlatformReadCounter();

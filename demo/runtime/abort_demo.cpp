@@ -7,3 +7,7 @@ void AbortDemo() {
     SetTextMode();
     PlatformExit(0);
 }
+
+void AbortIfQuitRequested() {
+    if (PlatformQuitRequested()) AbortDemo();
+}

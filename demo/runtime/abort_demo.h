@@ -4,3 +4,8 @@
 
 // Back to text mode and out of the program with status 0; nothing is printed.
 [[noreturn]] void AbortDemo();
+
+// AbortDemo when the window has been closed or the program has been asked to end (SIGTERM,
+// SIGINT). Every wait asks, not only the retrace wait that looks at Esc, so that the demo ends
+// at once whatever it waits for: a player that does not answer, a clock that does not count.
+void AbortIfQuitRequested();

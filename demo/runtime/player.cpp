@@ -1,6 +1,7 @@
 #include "runtime/player.h"
 
 #include "platform/platform.h"
+#include "runtime/abort_demo.h"
 #include "runtime/clock.h"
 
 bool PlayerPresent;
@@ -11,7 +12,10 @@ bool DetectPlayer() {
 }
 
 void PlayerCall(uint16_t code) {
-    if (PlayerPresent) PlatformPlayerCall(code);
+    if (!PlayerPresent) return;
+    // A player that never answers leaves the call waiting; a request to end gets out of it.
+    PlatformPlayerCall(code);
+    AbortIfQuitRequested();
 }
 
 void SyncPlayerClock() {
@@ -29,5 +33,8 @@ int32_t ClockNow() {
 }
 
 void WaitClock(int32_t t) {
-    while (ClockNow() < t) PlatformYield();
+    while (ClockNow() < t) {
+        AbortIfQuitRequested();
+        PlatformYield();
+    }
 }

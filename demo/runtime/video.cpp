@@ -26,6 +26,7 @@ void SetTextMode() {
 
 void WaitRetrace() {
     if (PlatformEscDown()) AbortDemo();
+    AbortIfQuitRequested();
     PlatformWaitRetrace();
 }
 
@@ -50,6 +51,8 @@ void ClearBackBuffer() {
 }
 
 void PresentFrame() {
+    // Some passes present without a retrace wait (the typed caption): they end on request too.
+    AbortIfQuitRequested();
     PlatformPresent(BackBuffer);
 }
 

@@ -12,9 +12,11 @@ constexpr uint32_t kReadChunk = 65520;
 extern uint8_t* EntryStaging;
 
 void InitVolumes();
-// Makes directory current and opens the file; AbortDemo when it cannot be opened.
+// Makes directory current and opens the file; AbortDemo when it cannot be opened, or when it is
+// shorter than the program's directory says.
 void OpenVolume(const char* name, const VolumeEntry* directory);
 // AbortDemo when the close fails.
 void CloseVolume();
-// Loads entry n (1-based) whole into destination, which holds at least the entry's size.
+// Loads entry n (1-based) whole into destination, which holds at least the entry's size;
+// AbortDemo when the file does not give it whole.
 void LoadEntry(int32_t n, uint8_t* destination);

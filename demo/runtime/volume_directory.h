@@ -30,5 +30,13 @@ inline constexpr VolumeEntry TextureVolumeDirectory[kTextureVolumeEntries] = {
 constexpr uint32_t VolumeLength(const VolumeEntry* directory, int entries) {
     return directory[entries - 1].offset + directory[entries - 1].size;
 }
+
+// The first entry that a file of length bytes does not hold whole; 0 when it holds them all.
+constexpr int FirstEntryCut(const VolumeEntry* directory, int entries, uint64_t length) {
+    for (int n = 1; n <= entries; ++n) {
+        if (uint64_t{directory[n - 1].offset} + directory[n - 1].size > length) return n;
+    }
+    return 0;
+}
 static_assert(VolumeLength(MainVolumeDirectory, kMainVolumeEntries) == 978913);
 static_assert(VolumeLength(TextureVolumeDirectory, kTextureVolumeEntries) == 409632);

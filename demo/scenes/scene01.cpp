@@ -2,7 +2,6 @@
 // CAREFUL" is typed over it and then shakes, a white flash brings a shaking sprite over the
 // picture, the picture fades away under the second palette and the sprite jumps about on black.
 // Returns at its end clock on a black screen with SecondPalette in the DAC.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -70,8 +69,8 @@ void RunScene1() {
     do {
         ClearBackBuffer();
         // The row is read after the loop test, so a clock that jumps can ask past the table's
-        // end; the last row keeps the picture full-screen.
-        const int32_t row = std::min(ClockNow() - start, kZoomQuadRows - 1);
+        // end; the last row keeps the picture full-screen, and a clock set back the first.
+        const int32_t row = TableRow(ClockSince(start), kZoomQuadRows);
         const ZoomQuadRow& r = ZoomQuadPath[row];
         QuadCorners[0] = {r.x0, r.y0};
         QuadCorners[1] = {r.x1, r.y1};
@@ -91,10 +90,10 @@ void RunScene1() {
     CaptionColour = 252;
     ShuffleCaptionJitter();
     do {
-        int32_t count =
-            static_cast<int32_t>(static_cast<uint32_t>(ClockNow() - start) >> kTypeStepShift) + 1;
-        // A steady clock asks for at most 13; a jump would ask past the end of the text.
-        count = std::min(count, kCaptionChars);
+        // A steady clock asks for at most 13; a jump would ask past the end of the text, and a
+        // clock set back for less than the first letter.
+        const int32_t count =
+            (TableRow(ClockSince(start), kCaptionChars << kTypeStepShift) >> kTypeStepShift) + 1;
         DrawCaptionChars(kCaption, count, 20, 20, BackBuffer);
         PresentFrame();
     } while (ClockNow() < 600);

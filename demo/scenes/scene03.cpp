@@ -13,10 +13,7 @@ int32_t start;
 // The record for the clock units since the scene began. A clock that has jumped past the end of
 // the path holds its last record.
 void MeshFrame() {
-    int32_t r = ClockNow() - start;
-    if (r < 0) r = 0;
-    if (r >= kPosePathRecords) r = kPosePathRecords - 1;
-    SetMeshPose(PosePath[r]);
+    SetMeshPose(PosePath[TableRow(ClockSince(start), kPosePathRecords)]);
     ClearBackBuffer();
     RenderMesh();
 }

@@ -72,7 +72,7 @@ void RunScene5() {
 
     do {
         // Stamp: at most one a frame, at least 25 units after the last (or after set-up).
-        if (ClockNow() - last_stamp >= kStampInterval) {
+        if (ClockSince(last_stamp) >= kStampInterval) {
             last_stamp = ClockNow();
             SpriteX = static_cast<int32_t>(NextRandom() & 255) - 32;
             SpriteY = static_cast<int32_t>(NextRandom() & 127);

@@ -1,13 +1,16 @@
 // The programs ended by signals and by each other in the middle of the show, with the real
 // player, the real demo in a window on Xvfb (SDL's dummy sound) and setup in a real terminal:
 // whatever ends first, the others end too, the window closes, the terminal is given back, and
-// neither the option file nor the shared block is left behind. The shared block serves only its
-// owner: a demo started as another user finds no player.
+// neither the option file nor the shared block is left behind. A demo whose player stalls still
+// ends when asked. The shared block serves only its owner: a demo started as another user finds
+// no player.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "support/process_util.h"
 #include "support/terminal.h"
@@ -107,6 +110,76 @@ TEST_P(PlayerEndedMidShow, DemoEndsAndItsWindowCloses) {
 INSTANTIATE_TEST_SUITE_P(Signals, PlayerEndedMidShow,
                          ::testing::Values(Ending{"term", SIGTERM}, Ending{"kill", SIGKILL}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- A player that stalls: the demo still ends when asked, whatever it waits for. ---
+
+// What the stand-in player in this test does: it serves the block from a thread of the test,
+// whose process is the demo's parent.
+enum class Stall {
+    kNeverAnswers,  // the demo waits in its first call
+    kNeverCounts,   // it answers, but the counter stays 0: the demo waits in the clock's sync
+    kClockStops,    // the counter stands at 50 from the sync on: the demo waits for clock 100
+};
+
+struct StalledCase {
+    const char* name;
+    Stall stall;
+    int signal;
+};
+
+void PrintTo(const StalledCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StalledPlayer : public ShowInWindow, public ::testing::WithParamInterface<StalledCase> {};
+
+TEST_P(StalledPlayer, DemoEndsOnRequestWithoutTheFarewell) {
+    const StalledCase& c = GetParam();
+    char name[32];
+    PlayerBlockName(name, sizeof name, getpid());
+    PlayerBlock* block = MakePlayerBlock(getpid(), kPlayerAnswerBx, kPlayerAnswerCx);
+    ASSERT_NE(block, nullptr);
+    std::atomic<bool> serving{true};
+    std::thread player([&] {
+        while (serving) {
+            if (c.stall != Stall::kNeverAnswers) block->done_number.store(block->call_number);
+            if (c.stall == Stall::kClockStops) block->counter.store(50);
+            SleepMs(1);
+        }
+    });
+
+    pid_t demo =
+        Spawn({dir + "/morkanth.prg"}, dir,
+              {"DISPLAY=" + display.name, "ASAN_OPTIONS=detect_leaks=0"}, dir + "/output.txt");
+    ASSERT_GT(demo, 0);
+    bool shown = Eventually(20000, [&] { return !Windows().empty(); });
+    if (shown) SleepMs(1000);  // well into its wait
+    kill(demo, c.signal);
+    int status = 0;
+    bool ended = WaitFor(demo, 5000, status);
+    if (!ended) {
+        kill(demo, SIGKILL);
+        waitpid(demo, &status, 0);
+    }
+    serving = false;
+    player.join();
+    munmap(block, kPlayerBlockBytes);
+    shm_unlink(name);
+    ASSERT_TRUE(shown) << ReadFile(dir + "/output.txt");
+    ASSERT_TRUE(ended) << "the demo went on waiting";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(dir + "/output.txt").find("safe exit"), std::string::npos);
+    EXPECT_TRUE(Eventually(5000, [&] { return Windows().empty(); })) << Windows();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, StalledPlayer,
+    ::testing::Values(StalledCase{"never_answers_term", Stall::kNeverAnswers, SIGTERM},
+                      StalledCase{"never_answers_interrupt", Stall::kNeverAnswers, SIGINT},
+                      StalledCase{"never_counts_term", Stall::kNeverCounts, SIGTERM},
+                      StalledCase{"clock_stops_term", Stall::kClockStops, SIGTERM},
+                      StalledCase{"clock_stops_interrupt", Stall::kClockStops, SIGINT}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The demo ended mid-show: the player ends, setup cleans up and gives the terminal back. ---
 

@@ -135,13 +135,25 @@ TEST(FlightPathFromTheFile, AnglesAWholeTurnAwayGiveTheSameFlight) {
     }
 }
 
-// Nonsense in every byte of the path (0xFF: every value -1) still flies, and the show goes on.
-TEST(FlightPathFromTheFile, AnyBytesStayInsideTheTables) {
+// Nonsense in every byte of the path (0xFF: every value -1) flies as the same values with their
+// angles taken round to 0..359 would, and the show goes on.
+TEST(FlightPathFromTheFile, AnyBytesFlyAsTheirAnglesTakenRound) {
     const VolumeEntry& entry = MainVolumeDirectory[kFlightPath - 1];
     for (uint8_t fill : {0xFF, 0x7F, 0x80}) {
-        Bytes volume = ShippedVolume();
-        std::memset(volume.data() + entry.offset, fill, entry.size);
-        ExpectShowRanToItsEnd(RunShow(ShowWith(volume)), "entry 26 of " + std::to_string(fill));
+        Bytes nonsense = ShippedVolume();
+        std::memset(nonsense.data() + entry.offset, fill, entry.size);
+        Bytes taken_round = nonsense;
+        ForEachPose(taken_round, [](MeshPose& p) {
+            for (int16_t* a : {&p.angle1, &p.angle2, &p.angle3}) {
+                int r = *a % 360;
+                *a = static_cast<int16_t>(r < 0 ? r + 360 : r);
+            }
+        });
+        const std::string what = "entry 26 of " + std::to_string(fill);
+        const ShowRun run = RunShow(ShowWith(nonsense));
+        const ShowRun expected = RunShow(ShowWith(taken_round));
+        ExpectShowRanToItsEnd(run, what);
+        EXPECT_EQ(run.scene7_digest, expected.scene7_digest) << what;
     }
 }
 

@@ -461,16 +461,9 @@ TEST_P(InstallationCheck, FindsOnlyTheParentsPlayer) {
     char name[32];
     PlayerBlockName(name, sizeof name, getpid());
     if (c.make_block) {
-        int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, kPlayerBlockBytes), 0);
-        void* p = mmap(nullptr, kPlayerBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        close(fd);
-        ASSERT_NE(p, MAP_FAILED);
-        auto* block = new (p) PlayerBlock{};
-        block->answer_bx = c.bx;
-        block->answer_cx = c.cx;
-        munmap(p, kPlayerBlockBytes);
+        PlayerBlock* block = MakePlayerBlock(getpid(), c.bx, c.cx);
+        ASSERT_NE(block, nullptr);
+        munmap(block, kPlayerBlockBytes);
     }
     pid_t probe = Spawn({PROBE_PATH, "detect"}, dir, {}, dir + "/output.txt");
     int probe_status = 0;

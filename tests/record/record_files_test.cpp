@@ -225,17 +225,26 @@ TEST_P(ShowFileOfTheWrongKind, IsNamedBeforeTheShowRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ShowFileOfTheWrongKind,
-    ::testing::Values(WrongFile{"module_is_a_folder", "morkanth.s3m",
-                                [](const std::string& p) { fs::create_directory(p); },
-                                "cannot read ./morkanth.s3m: it is a folder"},
-                      WrongFile{
-                          "module_is_no_module", "morkanth.s3m",
-                          [](const std::string& p) { std::ofstream(p) << std::string(4000, 'x'); },
-                          "cannot play ./morkanth.s3m"},
-                      // A pipe would be waited on for ever.
-                      WrongFile{"volume_is_a_pipe", "morkanth.vol",
-                                [](const std::string& p) { mkfifo(p.c_str(), 0600); },
-                                "cannot read ./morkanth.vol: it is not a regular file"}),
+    ::testing::Values(
+        WrongFile{"module_is_a_folder", "morkanth.s3m",
+                  [](const std::string& p) { fs::create_directory(p); },
+                  "cannot read ./morkanth.s3m: it is a folder"},
+        WrongFile{"module_is_no_module", "morkanth.s3m",
+                  [](const std::string& p) { std::ofstream(p) << std::string(4000, 'x'); },
+                  "cannot play ./morkanth.s3m"},
+        // Shorter than its directory: the demo would end before the show; the file and the
+        // first entry it cuts are named instead.
+        WrongFile{"volume_cut_short", "morkanth.vol",
+                  [](const std::string& p) {
+                      std::string whole = ReadText(std::string(SHOW_DIR) + "/morkanth.vol");
+                      std::ofstream(p, std::ios::binary) << whole.substr(0, 500000);
+                  },
+                  "cannot read ./morkanth.vol: it is cut short at entry 17: 500000 bytes of the "
+                  "978913"},
+        // A pipe would be waited on for ever.
+        WrongFile{"volume_is_a_pipe", "morkanth.vol",
+                  [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+                  "cannot read ./morkanth.vol: it is not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "fixture_volume.h"
@@ -41,26 +42,45 @@ TEST_F(Volume, EveryEntryCopiesExactlyItsSizeFromItsOffset) {
     });
 }
 
-TEST_F(Volume, ShortFileLoadsWithoutReportAndLeavesAnEarlierEntryInTheTail) {
-    // The file ends 1000 bytes into entry 32.
+// A file shorter than its directory is damaged: opening it ends the program as a missing file
+// does, silently and with status 0, before any entry is read.
+TEST_F(Volume, ShortFileEndsTheProgramAtOnce) {
+    const uint32_t full = static_cast<uint32_t>(bytes_.size());
+    const uint32_t lengths[] = {MainVolumeDirectory[31].offset + 1000, full - 1, 0};
+    for (uint32_t length : lengths) {
+        std::vector<uint8_t> cut(bytes_.begin(), bytes_.begin() + length);
+        WriteFile(dir_ + "/morkanth.vol", cut);
+        bool opened = false;
+        VirtualResult r = RunOnVirtualMachine(config_, [&] {
+            InitMemory();
+            InitVolumes();
+            OpenVolume("morkanth.vol", MainVolumeDirectory);
+            opened = true;
+        });
+        EXPECT_FALSE(opened) << length;
+        EXPECT_EQ(r.exit_status, 0) << length;
+        EXPECT_EQ(r.console, "") << length;
+    }
+}
+
+// Cut short after it was opened: the entries it still holds load, the first it cuts ends the
+// program rather than arrive with an earlier entry's bytes in its tail.
+TEST_F(Volume, FileCutShortWhileOpenEndsTheProgramAtTheEntryItCuts) {
     const VolumeEntry& last = MainVolumeDirectory[31];
-    bytes_.resize(last.offset + 1000);
-    WriteFile(dir_ + "/morkanth.vol", bytes_);
+    int loaded = 0;
     VirtualResult r = RunOnVirtualMachine(config_, [&] {
         InitMemory();
         InitVolumes();
         OpenVolume("morkanth.vol", MainVolumeDirectory);
-        std::vector<uint8_t> earlier(64004), buffer(64004);
-        LoadEntry(31, earlier.data());
-        LoadEntry(32, buffer.data());
-        EXPECT_EQ(0, std::memcmp(buffer.data(), bytes_.data() + last.offset, 1000));
-        EXPECT_EQ(0, std::memcmp(buffer.data() + 1000, earlier.data() + 1000, 64004 - 1000));
-        // An entry wholly past the end: nothing arrives, the copy still takes its size.
-        std::vector<uint8_t> palette(768);
-        LoadEntry(33, palette.data());
-        EXPECT_EQ(0, std::memcmp(palette.data(), buffer.data(), 768));
+        std::filesystem::resize_file(dir_ + "/morkanth.vol", last.offset + 1000);
+        std::vector<uint8_t> buffer(64004);
+        for (int n = 30; n <= 33; ++n) {
+            LoadEntry(n, buffer.data());
+            loaded = n;
+        }
     });
-    EXPECT_EQ(r.exit_status, -1);  // the body ran to its end: no abort
+    EXPECT_EQ(loaded, 31);
+    EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.console, "");
 }
 

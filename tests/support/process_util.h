@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +200,27 @@ inline pid_t PlayerIn(const std::string& dir) {
     }
     closedir(proc);
     return found;
+}
+
+// A player's block for the process pid with the given answer words, as a stand-in player makes
+// it; nullptr when it cannot be made. Unmap it with munmap(block, kPlayerBlockBytes).
+inline PlayerBlock* MakePlayerBlock(pid_t pid, uint16_t bx, uint16_t cx) {
+    char name[32];
+    PlayerBlockName(name, sizeof name, pid);
+    int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return nullptr;
+    void* p = ftruncate(fd, kPlayerBlockBytes) == 0
+                  ? mmap(nullptr, kPlayerBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                  : MAP_FAILED;
+    close(fd);
+    if (p == MAP_FAILED) {
+        shm_unlink(name);
+        return nullptr;
+    }
+    auto* block = new (p) PlayerBlock{};
+    block->answer_bx = bx;
+    block->answer_cx = cx;
+    return block;
 }
 
 // What a shell command prints on its standard output.

@@ -7,22 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "common/show_files.h"
 #include "sheet.h"
 #include "show/virtual_show.h"
-
-namespace {
-
-bool Readable(const std::string& path, std::string& reason) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    std::fclose(f);
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     LoadShowOnVirtualMachine();
@@ -31,7 +18,8 @@ int main(int argc, char** argv) {
     std::string error;
     for (const char* name : {"morkanth.vol", "virtual.vol"}) {
         const std::string path = options.dir + "/" + name;
-        if (!Readable(path, error)) {
+        error = VolumeFileProblem(path);
+        if (!error.empty()) {
             std::fprintf(stderr,
                          "morkanth-sheet: cannot read %s: %s (run it in the show directory or "
                          "name that with --dir)\n",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/show_files.h"
 #include "flights.h"
 #include "sheet.h"
 #include "show/virtual_show.h"
@@ -31,14 +32,13 @@ const ProgramUsage kProgram = {"morkanth-flights", kUsage};
 // The flights read both volumes from the current directory.
 bool VolumesReadable() {
     for (const char* name : {"morkanth.vol", "virtual.vol"}) {
-        FILE* f = std::fopen(name, "rb");
-        if (f == nullptr) {
+        const std::string problem = VolumeFileProblem(name);
+        if (!problem.empty()) {
             std::fprintf(stderr,
                          "morkanth-flights: cannot read %s: %s (run it in the show directory)\n",
-                         name, std::strerror(errno));
+                         name, problem.c_str());
             return false;
         }
-        std::fclose(f);
     }
     return true;
 }

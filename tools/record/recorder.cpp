@@ -121,7 +121,9 @@ int RunRecorder(const RecordOptions& options) {
     const std::string module = show + "/" + kModule;
     if (wants_sound && !ModuleFileHere(module, error)) return Fail(error);
     for (const char* volume : {"morkanth.vol", "virtual.vol"}) {
-        if (!ShowFileHere(show + "/" + volume, error)) return Fail(error);
+        const std::string path = show + "/" + volume;
+        const std::string problem = VolumeFileProblem(path);
+        if (!problem.empty()) return Fail("cannot read " + path + ": " + problem);
     }
 
     InstallSignalCleanup();

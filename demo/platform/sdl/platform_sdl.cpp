@@ -1,4 +1,5 @@
 // The platform in a window: real time, real sleeps, the viewer's keyboard.
+#include <signal.h>
 #include <time.h>
 
 #include <cstdio>
@@ -31,6 +32,21 @@ void SleepUntilNs(int64_t t) {
     timespec ts{static_cast<time_t>(t / 1000000000), static_cast<long>(t % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
     }
+}
+
+volatile sig_atomic_t end_requested;
+
+extern "C" void RequestEnd(int) {
+    end_requested = 1;
+}
+
+// From the graphics mode on, SIGTERM and SIGINT ask the demo to end; it does so at its next wait,
+// through the way out that restores text mode. Without SA_RESTART a sleep ends at once.
+void TakeEndingSignals() {
+    struct sigaction action {};
+    action.sa_handler = RequestEnd;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGTERM, SIGINT}) sigaction(sig, &action, nullptr);
 }
 
 void PumpEvents() {
@@ -69,6 +85,7 @@ std::string PlatformFilePath(const char* name) {
 }
 
 void PlatformSetGraphicsMode() {
+    TakeEndingSignals();
     NextRetraceNs(MonotonicNs());
     WindowOpen();
     std::memset(&vga, 0, sizeof vga);
@@ -113,6 +130,12 @@ void PlatformPresent(const uint8_t* frame) {
 bool PlatformEscDown() {
     PumpEvents();
     return WindowEscDown();
+}
+
+bool PlatformQuitRequested() {
+    if (end_requested) return true;
+    PumpEvents();
+    return WindowClosed();
 }
 
 void PlatformYield() {

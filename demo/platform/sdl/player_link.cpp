@@ -53,9 +53,9 @@ void PlatformPlayerCall(uint16_t code) {
     block->call_code.store(code, std::memory_order_relaxed);
     block->call_number.store(number, std::memory_order_release);
     // The player answers within a few milliseconds; a player that has gone away (this process
-    // then has another parent) never will.
+    // then has another parent), or one that has been stopped, never will.
     while (block->done_number.load(std::memory_order_acquire) != number) {
-        if (getppid() != player_pid) return;
+        if (getppid() != player_pid || PlatformQuitRequested()) return;
         SleepBriefly();
     }
 }

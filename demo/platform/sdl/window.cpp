@@ -216,6 +216,9 @@ void Redraw() {
 
 void WindowOpen() {
     if (window != nullptr) return;
+    // SIGTERM and SIGINT are the program's own (platform_sdl.cpp): they must end it in every
+    // wait, not only where SDL's events are read.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot open a window (no display?)");
     // Without a display SDL falls back to drivers that draw nowhere; a show nobody can see or
     // stop with Esc is no show. They are taken only when asked for by name.
@@ -335,4 +338,8 @@ bool WindowPumpEvents() {
 
 bool WindowEscDown() {
     return esc_down || closed;
+}
+
+bool WindowClosed() {
+    return closed;
 }

@@ -11,5 +11,7 @@ bool WindowIsOpen();
 void WindowShow(const uint8_t* memory, const uint8_t* dac);
 // Handles the window's events; returns false once the viewer has closed it.
 bool WindowPumpEvents();
+// True once the viewer has closed the window.
+bool WindowClosed();
 // The last key event: Esc down (true) or anything else (false). Closing the window holds it true.
 bool WindowEscDown();

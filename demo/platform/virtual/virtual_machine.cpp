@@ -205,6 +205,10 @@ void PlatformYield() {
     AdvanceTo(next);
 }
 
+bool PlatformQuitRequested() {
+    return false;
+}
+
 bool PlatformDetectPlayer() {
     Advance(kCallTicks);
     return m.config->player;
@@ -226,7 +230,8 @@ void PlatformPlayerCall(uint16_t code) {
 
 uint32_t PlatformReadCounter() {
     Advance(kCallTicks);
-    return CounterAt(m.now);
+    uint32_t counter = CounterAt(m.now);
+    return m.config->counter_seen ? m.config->counter_seen(m.now, counter) : counter;
 }
 
 void PlatformWriteCounter(uint32_t value) {

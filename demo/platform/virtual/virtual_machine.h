@@ -44,6 +44,9 @@ struct VirtualConfig {
     // clock has reached this, without emitting that frame; negative for never. The clock only
     // moves forward from then on, so no later frame would lie before it.
     int32_t stop_at_clock = -1;
+    // A player that sets its counter where it likes: given the instant and the counter that a
+    // well-behaved player shows then, returns what the demo reads. Empty: the counter as it is.
+    std::function<uint32_t(int64_t time, uint32_t counter)> counter_seen;
     std::function<void(const VirtualFrame&)> on_frame;
     std::function<void(int scene, int64_t time)> on_scene;
 };

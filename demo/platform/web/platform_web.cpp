@@ -112,6 +112,11 @@ void PlatformYield() {
     SleepUntilNs(NowNs() + 1000000);
 }
 
+// A page is left by closing it, which ends everything in it at once.
+bool PlatformQuitRequested() {
+    return false;
+}
+
 // The page is the player: it answers the installation check and carries out the three
 // functions, and its counter follows the music it has played out loud.
 bool PlatformDetectPlayer() {
