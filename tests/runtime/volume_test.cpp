@@ -48,8 +48,8 @@ TEST_F(Volume, ShortFileEndsTheProgramAtOnce) {
     const uint32_t full = static_cast<uint32_t>(bytes_.size());
     const uint32_t lengths[] = {MainVolumeDirectory[31].offset + 1000, full - 1, 0};
     for (uint32_t length : lengths) {
-        std::vector<uint8_t> cut(bytes_.begin(), bytes_.begin() + length);
-        WriteFile(dir_ + "/morkanth.vol", cut);
+        WriteFile(dir_ + "/morkanth.vol", bytes_);
+        std::filesystem::resize_file(dir_ + "/morkanth.vol", length);
         bool opened = false;
         VirtualResult r = RunOnVirtualMachine(config_, [&] {
             InitMemory();

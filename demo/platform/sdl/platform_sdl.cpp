@@ -127,9 +127,11 @@ void PlatformPresent(const uint8_t* frame) {
     }
 }
 
+// A request to end counts as Esc where Esc is looked for, as a closed window does: in the wait
+// after the show it ends the program with its farewell line.
 bool PlatformEscDown() {
     PumpEvents();
-    return WindowEscDown();
+    return WindowEscDown() || end_requested;
 }
 
 bool PlatformQuitRequested() {
