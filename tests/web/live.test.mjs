@@ -65,7 +65,7 @@ test('the frames reach the canvas as the recorder made them, and Esc ends the sh
     const {page, problems} = await openPage(browser, `${server.url}index.html`);
     const early = await waitForState(page, (s) => s.clock >= 200, 30, 'the clock reaches 200');
     assert.ok(early.framesDrawn > 0, 'no frame reached the canvas');
-    assert.ok(early.music, 'no music');
+    assert.ok(early.music && early.musicLevel > 0.01, `no music heard (level ${early.musicLevel})`);
     await waitForState(page, (s) => s.clock >= 600 && s.clock < 680, 30, 'the clock reaches 600');
     const picture = await page.evaluate(() => window.morkanth.picture());
     let differing = 0;

@@ -9,6 +9,7 @@
 import libopenmptReady from './libopenmpt.worklet.js';
 
 const kBlock = 128;  // frames in every block the browser asks for
+const kLevelFrames = 12000;  // the page hears how loud the music is about four times a second
 
 class MusicProcessor extends AudioWorkletProcessor {
   constructor(options) {
@@ -20,6 +21,8 @@ class MusicProcessor extends AudioWorkletProcessor {
     this.held = true;
     this.startAsked = null;  // the number of the call that asked to play, until it plays
     this.waiting = [];       // messages that came before libopenmpt was ready
+    this.peak = 0;           // the loudest sample since the level was last told
+    this.peakFrames = 0;
     this.port.onmessage = (event) => {
       if (this.lib === null) this.waiting.push(event.data);
       else this.receive(event.data);
@@ -78,6 +81,13 @@ class MusicProcessor extends AudioWorkletProcessor {
     if (done > 0) {
       out[0].set(lib.HEAPF32.subarray(this.left / 4, this.left / 4 + done));
       if (out.length > 1) out[1].set(lib.HEAPF32.subarray(this.right / 4, this.right / 4 + done));
+      for (let i = 0; i < done; ++i) this.peak = Math.max(this.peak, Math.abs(out[0][i]));
+    }
+    this.peakFrames += frames;
+    if (this.peakFrames >= kLevelFrames) {
+      this.port.postMessage({level: this.peak});
+      this.peak = 0;
+      this.peakFrames = 0;
     }
     return true;
   }

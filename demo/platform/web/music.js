@@ -49,6 +49,7 @@ export function createSilentPlayer() {
     async start() {},
     stop() {},
     playing: () => startMs !== null,
+    level: () => 0,
   };
 }
 
@@ -82,6 +83,7 @@ export async function createSoundPlayer(moduleBytes, workletUrl, libopenmptWasm)
   node.onprocessorerror = () => loaded.reject(new Error('the music worklet failed'));
 
   let startFrame = null;  // the audio frame at which the music started; null while held
+  let level = 0;          // the loudest sample of the last quarter second or so, 0 to 1
   const counter = createCounter(() => {
     if (startFrame === null) return 0;
     const frames = heardTime(context) * context.sampleRate - startFrame;
@@ -94,6 +96,7 @@ export async function createSoundPlayer(moduleBytes, workletUrl, libopenmptWasm)
     const m = event.data;
     if (m.failed) loaded.reject(new Error(m.failed));
     if (m.loaded) loaded.resolve();
+    if (m.level !== undefined) level = m.level;
     if (m.done !== undefined) {
       if (m.startFrame !== undefined) {
         startFrame = m.startFrame;
@@ -131,5 +134,6 @@ export async function createSoundPlayer(moduleBytes, workletUrl, libopenmptWasm)
     // The player ends with its program, and the music with it.
     stop: () => context.close(),
     playing: () => startFrame !== null && context.state === 'running',
+    level: () => level,
   };
 }

@@ -37,11 +37,13 @@ const state = {
 };
 let readClock = () => 0;
 let musicPlays = () => false;
+let musicLevel = () => 0;
 window.morkanth = {
   state: () => ({
     ...state,
     clock: readClock(),
     music: musicPlays(),
+    musicLevel: musicLevel(),
     now: performance.now(),
     framesDrawn: screen.framesDrawn(),
   }),
@@ -156,6 +158,7 @@ async function playLive() {
   state.sound = player.sound;
   readClock = () => (state.phase === 'playing' ? player.readCounter() | 0 : 0);
   musicPlays = () => player.playing();
+  musicLevel = () => player.level();
 
   let program = null;
   let memory = 0;
