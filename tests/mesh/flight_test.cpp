@@ -85,8 +85,8 @@ void ExpectInside(const std::vector<MeshPose>& path, int first) {
 }
 
 TEST(Flights, TheFirstPathStaysInsideTheHall) {
-    // The scene shows at most the records up to about 470 (it starts at 1490 or later and flies
-    // until 1950); the rest of the path holds still.
+    // The scene shows at most the records up to about 470 (it starts at the end of scene 2 or later
+    // and flies until 1950); the rest of the path holds still.
     ExpectInside(std::vector<MeshPose>(PosePath, PosePath + kPosePathRecords), 0);
 }
 

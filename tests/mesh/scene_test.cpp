@@ -60,7 +60,7 @@ bool IsMeshPalette(const std::vector<uint8_t>& dac) {
 TEST(Scene3, FadesInFliesFadesOutAndHoldsTheLastFrameFaintly) {
     const SceneRun run = RunScene(RunScene3, 1517);
     ASSERT_GT(run.frames.size(), 600u);
-    EXPECT_GE(run.clock_at_return, 2020);
+    EXPECT_GE(run.clock_at_return, SceneEnds(3));
     // Black first; then the fade, each step brighter, towards the mesh palette.
     EXPECT_TRUE(AllBlack(run.frames[0].dac));
     size_t i = 1;

@@ -52,9 +52,10 @@ std::vector<float> Render(const Bytes& file, int rate, int channels) {
     return out;
 }
 
-// The show: clock 0 at tick 25, the last scene's fade over 31 refreshes after clock 10188.
+// The show: clock 0 at tick 25, the last scene's fade over its refreshes after its end clock.
 constexpr double kTicksPerSecond = 50.0;
-constexpr double kShowEndSeconds = (25 + 10188 + 31 * 50.0 / 70.086) / kTicksPerSecond;
+constexpr double kShowEndSeconds =
+    (25 + SceneEnds(11) + SceneTable[10].fade_frames * 50.0 / 70.086) / kTicksPerSecond;
 
 double Db(double power) {
     return 10 * std::log10(power + 1e-20);

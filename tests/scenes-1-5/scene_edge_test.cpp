@@ -109,7 +109,7 @@ TEST(EarlyScenesAlone, Scene4SegmentsAlreadyOverShowOneFrameEach) {
     EXPECT_GT(shown[4], 300);
     // Under the closing white the screen is colour 0.
     ASSERT_FALSE(run.frames.empty());
-    EXPECT_GE(run.frames.back().clock, 3075);
+    EXPECT_GE(run.frames.back().clock, SceneEnds(4));
 }
 
 TEST(EarlyScenesAlone, Scene5DecaysColours1To127ByOneAFrameAndNeverTouches128Up) {
@@ -126,7 +126,7 @@ TEST(EarlyScenesAlone, Scene5DecaysColours1To127ByOneAFrameAndNeverTouches128Up)
         if (n == 22) return SolidPicture(4, 4, 200);
         return {};
     });
-    const SceneRun run = RunSceneFrom(dir, RunScene5, 3075, kKeepSpare);
+    const SceneRun run = RunSceneFrom(dir, RunScene5, SceneEnds(4), kKeepSpare);
     ASSERT_GT(run.frames.size(), 40u);
     // Refresh 0 is the set-up's palette load; the collage of refresh i is that of frame i.
     const int32_t start = run.frames[0].clock;

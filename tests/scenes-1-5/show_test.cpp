@@ -160,7 +160,7 @@ bool KeepMemory(int scene, int32_t clock) {
     switch (scene) {
         case 1:
             return (clock >= 95 && clock < 115) || (clock >= 300 && clock < 720) ||
-                   (clock >= 1090 && clock < 1300);
+                   (clock >= 1090 && clock < SceneEnds(1));
         case 2:
             return true;
         case 4:
@@ -403,7 +403,7 @@ struct Word {
     int y;
 };
 const Word kScene2Words[] = {
-    {"WHERE", 1400, 30}, {"IS", 1440, 65}, {"YOUR", 1480, 100}, {"REALITY", 1490, 135}};
+    {"WHERE", 1400, 30}, {"IS", 1440, 65}, {"YOUR", 1480, 100}, {"REALITY", SceneEnds(2), 135}};
 
 // The rows a word can reach with its letters' offsets of -2..5.
 Box WordRows(const Word& w) {
@@ -454,7 +454,7 @@ TEST(ShowThroughScene5, Scene2WordsSlideLeft38FramesWhileThePictureFades37Of40) 
         EXPECT_EQ(c.box.x0, 40 - std::max(0, j - 2)) << "slide frame " << j;
         EXPECT_TRUE(c.only(255)) << "slide frame " << j;
     }
-    EXPECT_GE(frames[frames.size() - 38]->clock, 1490);
+    EXPECT_GE(frames[frames.size() - 38]->clock, SceneEnds(2));
     // The scene leaves a cleared screen under the last step, 37/40 of the way to black.
     const std::vector<Frame>& all = Show().frames;
     const size_t next = static_cast<size_t>(frames.back() - all.data()) + 1;
@@ -545,7 +545,7 @@ TEST(ShowThroughScene5, Scene5CollageDecaysAndKeepsTheWordsAndTheSpriteOut) {
     for (const std::string& fault : c.faults) ADD_FAILURE() << fault;
     EXPECT_TRUE(c.empty_before_first_stamp);
     ASSERT_GT(c.frames, 600);
-    EXPECT_GE(c.first_clock, 3075);
+    EXPECT_GE(c.first_clock, SceneEnds(4));
     EXPECT_LE(c.last_clock, 3586);
     // The words shake over the collage in every frame after the first.
     EXPECT_GE(c.frames_with_words, c.frames - 2);

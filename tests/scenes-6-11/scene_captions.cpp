@@ -4,6 +4,7 @@
 
 #include "gfx/caption.h"
 #include "scenes/scene_texts.h"
+#include "scenes/scenes.h"
 
 std::vector<CaptionSet> Scene6Captions() {
     return {
@@ -25,7 +26,7 @@ std::vector<CaptionSet> Scene8Captions() {
     };
 }
 std::vector<int32_t> Scene8Ends() {
-    return {7670, 7920, 8190, 8420};
+    return {7670, 7920, 8190, SceneEnds(8)};
 }
 
 std::vector<CaptionSet> Scene10Captions() {

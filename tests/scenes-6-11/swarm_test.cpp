@@ -92,18 +92,18 @@ class Swarm : public ::testing::Test {
         };
     }
 
-    // Scene 6 from clock 3585 and scene 9 from clock 8420, as the show starts them. The next
-    // six draws of the generator are noted just before scene 6 begins.
+    // Scene 6 from the end of scene 5 and scene 9 from the end of scene 8, as the show starts them.
+    // The next six draws of the generator are noted just before scene 6 begins.
     void RunSwarms() {
         result_ = RunOnVirtualMachine(config_, [this] {
             ASSERT_TRUE(StartShow());
-            PlatformWriteCounter(3585);
+            PlatformWriteCounter(SceneEnds(5));
             RandomStateRecord saved = RandomState;
             for (uint32_t& v : first_draws_) v = NextRandom();
             RandomState = saved;
             PlatformSceneBegins(6);
             RunScene6();
-            PlatformWriteCounter(8420);
+            PlatformWriteCounter(SceneEnds(8));
             PlatformSceneBegins(9);
             RunScene9();
             PlatformSceneBegins(12);
