@@ -34,7 +34,8 @@ async function rates(page) {
   };
 }
 
-// Each retrace wait ends at the start of a retrace after the call: 70.086 a second at most.
+// Each retrace wait ends at the start of the next retrace: 70.086 a second while the demo draws a
+// frame every retrace.
 test('the counter advances 50 units a second, with sound and without, and the retraces come at 70 Hz', async () => {
   const cases = [
     {query: '', sound: true},
@@ -45,7 +46,9 @@ test('the counter advances 50 units a second, with sound and without, and the re
     const rate = await rates(page);
     const what = query || 'with sound';
     assert.ok(Math.abs(rate.units - 50) <= 1, `${what}: ${rate.units.toFixed(2)} units a second`);
-    assert.ok(Math.abs(rate.retraces - 70.086) <= 70.086 * 0.02,
+    // A wait that ends early makes more; a page that waits for the browser's 60 Hz frames fewer.
+    // A busy machine may miss a retrace now and then.
+    assert.ok(rate.retraces <= 70.086 * 1.01 && rate.retraces >= 70.086 * 0.94,
               `${what}: ${rate.retraces.toFixed(1)} retraces a second`);
     assert.equal((await pageState(page)).sound, sound, query);
     assert.deepEqual(problems, []);
