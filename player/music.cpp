@@ -230,5 +230,11 @@ uint32_t MusicFrameRate() {
 }
 
 uint64_t MusicTicksPlayed() {
-    return MusicFramesPlayed() * kPlayerUnitsPerSecond / MusicFrameRate();
+    // The demo's picture of a clock position reaches the window up to two refreshes (2 x 1796 /
+    // 125875 s) after the counter has passed it: the frame is drawn, then waits for a retrace.
+    // While the music plays the counter runs that far ahead of the music heard, so that the
+    // sound of a tick never comes before its picture.
+    uint64_t frames = MusicFramesPlayed();
+    if (!MusicHeld()) frames += uint64_t{MusicFrameRate()} * 2 * 1796 / 125875;
+    return frames * kPlayerUnitsPerSecond / MusicFrameRate();
 }

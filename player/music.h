@@ -24,7 +24,9 @@ void RewindMusic();
 void PlayMusic();
 bool MusicHeld();
 
-// Ticks (50 a second) of music heard since the last rewind. Never goes down between rewinds.
+// Ticks (50 a second) of music heard since the last rewind, and two refreshes of the demo's
+// display more while the music plays, which its picture takes to reach the screen. Never goes
+// down between rewinds.
 uint64_t MusicTicksPlayed();
 // The same in sample frames at the device rate, and that rate; the silent clock counts
 // nanoseconds at a rate of 10^9.

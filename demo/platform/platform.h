@@ -47,6 +47,10 @@ uint32_t PlatformReadFile(int handle, uint8_t* destination, uint32_t size);
 void PlatformPrintLine(const char* text);  // text, then CR LF
 [[noreturn]] void PlatformExit(int status);
 
+// The program's command line, for the backend's own options (the window's: full screen, vsync,
+// integer scaling); answers --help and --version and ends the program on a wrong one.
+void PlatformReadCommandLine(int argc, char** argv);
+
 // Tells the backend which scene the sequence enters (1..11, 12 for the wait for Esc after the
 // last). The demo does nothing with it; the recorder uses it to name frames by scene.
 void PlatformSceneBegins(int scene);

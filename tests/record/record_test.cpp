@@ -74,11 +74,23 @@ TEST(RecordOptions, FramesIntoAFolderThatCannotBeMadeSaysSo) {
     EXPECT_NE(r.output.find("/dev/null/frames"), std::string::npos) << r.output;
 }
 
+// What a run printed, without its progress lines (their times left vary).
+std::string WithoutProgress(const std::string& output) {
+    std::string kept, line;
+    for (char c : output) {
+        line += c;
+        if (c != '\n') continue;
+        if (line.find("% done") == std::string::npos) kept += line;
+        line.clear();
+    }
+    return kept + line;
+}
+
 TEST(Record, HashesAreTheSameOnEveryRun) {
     RecordRun a = Record("--hash");
     RecordRun b = Record("--hash");
     ASSERT_EQ(a.status, 0) << a.output;
-    EXPECT_EQ(a.output, b.output);
+    EXPECT_EQ(WithoutProgress(a.output), WithoutProgress(b.output));
     EXPECT_NE(a.output.find("scene 11 frames"), std::string::npos);
     EXPECT_NE(a.output.find("show frames"), std::string::npos);
 }
@@ -107,6 +119,19 @@ TEST(Record, FramesOfAClockRangeArePngFilesNumberedFromZero) {
     EXPECT_NE(r.output.find("wrote " + std::to_string(count) + " frames"), std::string::npos);
 }
 
+// Through a pipe, progress comes as a line every 5 %, with the time left.
+TEST(Record, ProgressThroughAPipeIsALineEveryFivePercent) {
+    RecordRun r = Record("--hash --to 1000");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (int percent = 5; percent <= 100; percent += 5) {
+        EXPECT_NE(r.output.find("morkanth-record: " + std::to_string(percent) + " % done"),
+                  std::string::npos)
+            << percent << "\n"
+            << r.output;
+    }
+    EXPECT_NE(r.output.find(" left\n"), std::string::npos) << r.output;
+}
+
 TEST(Record, SoundtrackCoversTheFramesWritten) {
     if (!HaveModule()) GTEST_SKIP() << "no morkanth.s3m in the show folder";
     std::string path = TempDir() + "/sound.wav";
@@ -115,9 +140,10 @@ TEST(Record, SoundtrackCoversTheFramesWritten) {
     std::vector<uint8_t> wav = ReadAll(path);
     ASSERT_GT(wav.size(), 44u);
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
-    // 500 units are 10 s: 480000 stereo 16-bit sample frames, within a refresh.
+    // 500 units are 10 s, and half a second of fade after the last frame: 504000 stereo 16-bit
+    // sample frames, within a refresh.
     double frames = static_cast<double>(wav.size() - 44) / 4;
-    EXPECT_NEAR(frames, 480000, 48000 / 70 + 1);
+    EXPECT_NEAR(frames, 504000, 48000 / 70 + 1);
 }
 
 TEST(Record, VideoIsH264AtTheRefreshRateWithAacSound) {

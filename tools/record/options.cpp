@@ -9,9 +9,11 @@ namespace {
 const char kRecordUsage[] =
     "usage: morkanth-record [options]   (run in the show folder)\n"
     "  --video FILE     MP4 (H.264 at 70.086 frames a second, AAC sound) through ffmpeg\n"
+    "  --fps N          video frames a second (1 to 70; default the show's own 70.086)\n"
     "  --frames DIR     every frame as DIR/frame-NNNNN.png (320 x 200, RGB)\n"
-    "  --wav FILE       the soundtrack, 16-bit stereo 48 kHz\n"
-    "  --scale N        video size: N times 320 wide, 4:3 (default 4: 1280 x 960)\n"
+    "  --wav FILE       the soundtrack, 16-bit stereo 48 kHz, as the video has it\n"
+    "  --gif FILE       animated GIF of the frames of --from/--to, in the show's colours\n"
+    "  --scale N        video size: N times 320 wide, 4:3, sharp (default 4: 1280 x 960)\n"
     "  --from U --to U  write only the frames whose clock lies in [U, U)\n"
     "  --esc-at U       press Esc when the clock reaches U and keep it down\n"
     "  --hash           print the frame count and sha256 of each scene and of the show\n"
@@ -29,6 +31,8 @@ RecordOptions ReadRecordOptions(int argc, char** argv) {
                         {{"video", true},
                          {"frames", true},
                          {"wav", true},
+                         {"gif", true},
+                         {"fps", true},
                          {"scale", true},
                          {"from", true},
                          {"to", true},
@@ -40,6 +44,14 @@ RecordOptions ReadRecordOptions(int argc, char** argv) {
                             if (name == "video") options.video = value;
                             if (name == "frames") options.frames = value;
                             if (name == "wav") options.wav = value;
+                            if (name == "gif") options.gif = value;
+                            // The show's own rate by its name, or a whole number of frames.
+                            if (name == "fps" && std::string_view(value) == "70.086") {
+                                options.fps = 0;
+                                return {};
+                            }
+                            if (name == "fps")
+                                return WholeNumber(option, value, 1, 70, options.fps);
                             if (name == "hash") options.hash = true;
                             if (name == "bench") options.bench = true;
                             if (name == "scale")
@@ -55,6 +67,10 @@ RecordOptions ReadRecordOptions(int argc, char** argv) {
     if (!operands.empty()) UsageError(kRecordProgram, "takes options only, not " + operands[0]);
     if (options.from > options.to && options.to != INT32_MAX) {
         UsageError(kRecordProgram, "--from lies after --to");
+    }
+    if (!options.gif.empty() && options.from == INT32_MIN && options.to == INT32_MAX) {
+        UsageError(kRecordProgram,
+                   "--gif wants a clock range (--from U --to U): a GIF of the whole show is huge");
     }
     return options;
 }

@@ -15,15 +15,24 @@
 #include "platform/vga.h"
 #include "platform/virtual/virtual_machine.h"
 #include "record/frame_hash.h"
+#include "record/frame_rate.h"
+#include "record/gif_writer.h"
 #include "record/png_frames.h"
+#include "record/progress.h"
 #include "record/signal_cleanup.h"
+#include "record/sound_timing.h"
 #include "record/soundtrack.h"
 #include "record/video_pipe.h"
+#include "record/video_scale.h"
 
 namespace {
 
 constexpr int kScenes = 13;  // 0 start-up, 1..11, 12 the wait for Esc
 const char kModule[] = "morkanth.s3m";
+constexpr int32_t kShowEndClock = 10188;
+// A recording that stops before the show's end lets its sound fade out over this long while
+// the picture holds its last frame.
+constexpr int64_t kFadeTicks = kTicksPerSecond / 2;
 
 double CpuSeconds() {
     timespec ts;
@@ -88,20 +97,6 @@ bool ModuleFileHere(const std::string& path, std::string& error) {
     return ShowFileHere(path, error) && CheckModule(path, error);
 }
 
-struct Progress {
-    bool on_terminal = isatty(2) != 0;
-    uint64_t shown = 0;
-    void Update(const VirtualFrame& f) {
-        if (!on_terminal || f.index - shown < 140) return;
-        shown = f.index;
-        std::fprintf(stderr, "\r  scene %2d  clock %5d  frame %6llu", f.scene, f.clock,
-                     static_cast<unsigned long long>(f.index));
-    }
-    void Done() {
-        if (on_terminal && shown > 0) std::fprintf(stderr, "\r%60s\r", "");
-    }
-};
-
 }  // namespace
 
 int RunRecorder(const RecordOptions& options) {
@@ -120,6 +115,8 @@ int RunRecorder(const RecordOptions& options) {
     if (!HoldsShowFiles(show) && !ShowFileFolder().empty()) show = ShowFileFolder();
     const std::string module = show + "/" + kModule;
     if (wants_sound && !ModuleFileHere(module, error)) return Fail(error);
+    const int64_t module_samples = wants_sound ? ModuleSamples(module, error) : 0;
+    if (wants_sound && module_samples == 0) return Fail(error);
     for (const char* volume : {"morkanth.vol", "virtual.vol"}) {
         const std::string path = show + "/" + volume;
         const std::string problem = VolumeFileProblem(path);
@@ -131,9 +128,11 @@ int RunRecorder(const RecordOptions& options) {
     int64_t first_time = -1, last_time = -1;
     VideoPipe video;
     std::string video_part = options.video + ".video-part";
+    RateConverter video_rate;
+    if (options.fps > 0) video_rate.rate = {options.fps, 1};
     if (!options.video.empty()) {
         if (!OpenVideoPipe(video, ffmpeg, video_part, 320 * options.scale, 240 * options.scale,
-                           error)) {
+                           video_rate.rate, error)) {
             return Fail(error);
         }
         RemoveOnSignal(video_part);
@@ -164,12 +163,38 @@ int RunRecorder(const RecordOptions& options) {
     };
     bool sound_started = false;
 
+    bool write_failed = false;
+    GifWriter gif;
+    RateConverter gif_rate{{kGifFramesPerSecond, 1}};
+    if (!options.gif.empty()) {
+        if (!OpenGif(gif, options.gif, error)) return Fail(error);
+        RemoveOnSignal(options.gif);
+    }
+    // The show frame on screen until the next one comes, handed to the video and the GIF as
+    // often as their rates ask.
+    VideoScaler scaler;
+    InitVideoScaler(scaler, 240 * options.scale);
+    std::vector<uint8_t> video_rgb(size_t{960} * 240 * static_cast<size_t>(options.scale));
+    std::vector<uint8_t> held_rgb(video_rgb.size()), held_memory(64000), held_dac(768);
+    auto write_held = [&](uint64_t video_frames, uint64_t gif_frames) {
+        for (uint64_t i = 0; i < video_frames && !write_failed && !options.video.empty(); ++i) {
+            if (!WriteVideoFrame(video, held_rgb.data())) {
+                error = "ffmpeg stopped taking frames";
+                write_failed = true;
+            }
+        }
+        for (uint64_t i = 0; i < gif_frames && !options.gif.empty(); ++i) {
+            AddGifFrame(gif, held_memory.data(), held_dac.data());
+        }
+    };
+
     ShowHashes* hashes = options.hash ? NewShowHashes() : nullptr;
     std::vector<uint8_t> rgb(192000);
-    bool need_rgb = !options.frames.empty() || !options.video.empty();
+    bool need_rgb = !options.frames.empty();
     bool ranged = options.from != INT32_MIN || options.to != INT32_MAX;
-    bool write_failed = false;
+    // The show always runs from its start.
     Progress progress;
+    StartProgress(progress, 0, options.to != INT32_MAX ? options.to : kShowEndClock);
     double scene_cpu[kScenes] = {};
     uint64_t scene_frames[kScenes] = {};
     int current_scene = 0;
@@ -194,7 +219,7 @@ int RunRecorder(const RecordOptions& options) {
         if (scene == 12) show_ends = at;
     };
     config.on_frame = [&](const VirtualFrame& f) {
-        progress.Update(f);
+        if (f.scene > 0) UpdateProgress(progress, f.scene, f.clock);
         if (f.scene >= 0 && f.scene < kScenes) ++scene_frames[f.scene];
         // Before the first scene the counter is still being synchronised: not show time.
         if (ranged && (f.scene == 0 || f.clock < options.from || f.clock >= options.to)) return;
@@ -204,12 +229,21 @@ int RunRecorder(const RecordOptions& options) {
         if (sound) {
             const int64_t music_start = VirtualMusicStart();
             if (!sound_started && music_start >= 0) {
-                SetSoundStart(*sound, (first_time - music_start) * kSoundRate / kTicksPerSecond);
+                SetSoundStart(*sound, SoundFirstSample(first_time, music_start));
                 sound_started = true;
             }
             AllowSoundUpTo(*sound, samples_to(f.time));
         }
+        if (written > 0) {
+            write_held(FramesDue(video_rate, f.time - first_time),
+                       FramesDue(gif_rate, f.time - first_time));
+        }
         if (need_rgb) VgaToRgb(f.memory, f.dac, rgb.data());
+        if (!options.video.empty()) ScaleVideoFrame(scaler, f.memory, f.dac, video_rgb.data());
+        if (!options.gif.empty()) {
+            std::memcpy(held_memory.data(), f.memory, 64000);
+            std::memcpy(held_dac.data(), f.dac, 768);
+        }
         if (!options.frames.empty() && !write_failed) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%05llu.png",
@@ -219,10 +253,7 @@ int RunRecorder(const RecordOptions& options) {
                 write_failed = true;
             }
         }
-        if (!options.video.empty() && !write_failed && !WriteVideoFrame(video, rgb.data())) {
-            error = "ffmpeg stopped taking frames";
-            write_failed = true;
-        }
+        if (!options.video.empty()) std::swap(video_rgb, held_rgb);
         ++written;
     };
 
@@ -230,12 +261,39 @@ int RunRecorder(const RecordOptions& options) {
     VirtualResult result = RunVirtualDemo(config);
     double cpu_total = CpuSeconds() - cpu_start;
     scene_cpu[current_scene] += CpuSeconds() - scene_started;
-    progress.Done();
+    FinishProgress(progress);
+
+    // The video ends with the sound: at the module's end when the show ran to its end, after a
+    // short fade when the range stopped before; the picture holds its last frame meanwhile.
+    int64_t picture_end = written > 0 ? last_time + kRetraceTicks - first_time : 0;
+    int64_t sound_end = picture_end, fade = 0;
+    if (wants_sound && written > 0 && options.to == INT32_MAX && result.music_start >= 0) {
+        int64_t module_end = module_samples * kTicksPerSecond / kSoundRate + result.music_start +
+                             kSoundDelayTicks - first_time;
+        sound_end = std::max(sound_end, module_end);
+    } else if (wants_sound && written > 0) {
+        sound_end += kFadeTicks;
+        fade = kFadeTicks * kSoundRate / kTicksPerSecond;
+    }
+    const int64_t sound_samples = sound_end * kSoundRate / kTicksPerSecond;
+    uint64_t video_frames = video_rate.emitted;
+    if (written > 0) {
+        uint64_t tail = FramesDue(video_rate, sound_end);
+        write_held(tail, FramesDue(gif_rate, picture_end));
+        video_frames += tail;
+    }
+    if (!options.gif.empty()) {
+        std::string gif_error;
+        if (!CloseGif(gif, gif_error) && !write_failed) {
+            error = gif_error;
+            write_failed = true;
+        }
+    }
 
     if (!options.video.empty()) {
         std::string close_error;
         const bool sound_done =
-            FinishSoundStream(*sound, written > 0 ? samples_to(last_time) : 0, close_error);
+            FinishSoundStream(*sound, written > 0 ? sound_samples : 0, close_error, fade);
         close(sound_pipe.fd);
         sound_pipe.fd = -1;
         StopOnSignal(0);
@@ -253,27 +311,22 @@ int RunRecorder(const RecordOptions& options) {
         std::remove(video_part.c_str());
         std::remove(sound_part.c_str());
     };
-    if (write_failed) {
+    if (write_failed || result.timed_out || (result.exit_status != 0 && !result.stopped)) {
         cleanup();
-        return Fail(error);
-    }
-    if (result.timed_out || (result.exit_status != 0 && !result.stopped)) {
-        cleanup();
-        return Fail("the show did not run to its end");
+        if (!options.gif.empty()) std::remove(options.gif.c_str());
+        return Fail(write_failed ? error : "the show did not run to its end");
     }
 
     if (hashes != nullptr) std::fputs(FinishShowHashes(hashes).c_str(), stdout);
 
     if (wants_sound && written > 0) {
-        // The sound that belongs to the frames written: from the first frame's retrace to the
-        // end of the last frame's refresh, at the module positions the player had reached.
-        int64_t from = first_time - result.music_start;
-        int64_t length = last_time + kRetraceTicks - first_time;
-        int64_t first_sample = from * kSoundRate / kTicksPerSecond;
-        int64_t samples = length * kSoundRate / kTicksPerSecond;
-        if (result.music_start < 0) first_sample = -samples;
+        // The sound that belongs to the frames written, as the video has it: from the first
+        // frame's retrace to the video's end, at the module positions the player had reached,
+        // delayed to meet its picture.
+        int64_t first_sample = SoundFirstSample(first_time, result.music_start);
+        if (result.music_start < 0) first_sample = -sound_samples;
         if (!options.wav.empty() &&
-            !RenderSoundtrack(module, options.wav, first_sample, samples, error)) {
+            !RenderSoundtrack(module, options.wav, first_sample, sound_samples, error, fade)) {
             cleanup();
             return Fail(error);
         }
@@ -287,16 +340,26 @@ int RunRecorder(const RecordOptions& options) {
     if (written == 0) cleanup();  // an empty range: nothing to put together
 
     double seconds = static_cast<double>(written) * kRetraceTicks / kTicksPerSecond;
+    double video_seconds = static_cast<double>(video_frames) *
+                           static_cast<double>(video_rate.rate.den) /
+                           static_cast<double>(video_rate.rate.num);
+    double sound_seconds = static_cast<double>(sound_end) / kTicksPerSecond;
     if (!options.frames.empty()) {
         std::printf("wrote %llu frames to %s/\n", static_cast<unsigned long long>(written),
                     options.frames.c_str());
     }
     if (!options.video.empty()) {
         std::printf("wrote %s: %llu frames, %.2f s, %d x %d\n", options.video.c_str(),
-                    static_cast<unsigned long long>(written), seconds, 320 * options.scale,
-                    240 * options.scale);
+                    static_cast<unsigned long long>(video_frames), video_seconds,
+                    320 * options.scale, 240 * options.scale);
     }
-    if (!options.wav.empty()) std::printf("wrote %s: %.2f s\n", options.wav.c_str(), seconds);
+    if (!options.gif.empty()) {
+        std::printf("wrote %s: %.2f s of show, %d frames a second\n", options.gif.c_str(), seconds,
+                    kGifFramesPerSecond);
+    }
+    if (!options.wav.empty()) {
+        std::printf("wrote %s: %.2f s\n", options.wav.c_str(), sound_seconds);
+    }
 
     if (options.bench) {
         const double floor = PresentCopies(result.frames);

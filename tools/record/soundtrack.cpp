@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -58,7 +59,10 @@ bool ReadModule(const std::string& module_path, std::vector<char>& data, std::st
 // module from the sample frame the file starts at, then silence after the module's end.
 class SoundCursor {
   public:
-    SoundCursor(const std::vector<char>& data, int64_t first_sample) : module_(data) {
+    SoundCursor(const std::vector<char>& data, int64_t first_sample,
+                const std::vector<std::string>* only_samples = nullptr)
+        : module_(data) {
+        if (only_samples != nullptr) Mute(*only_samples);
         std::vector<int16_t> skipped(2 * kChunk);
         // Skip what was played before the output starts, sample for sample.
         for (int64_t skip = first_sample; skip > 0;) {
@@ -78,14 +82,40 @@ class SoundCursor {
         } else if (!ended_) {
             if (module_.read_interleaved_stereo(kSoundRate, want, out) == 0) ended_ = true;
         }
+        // The fade: each sample frame before end scaled by its distance to it.
+        for (size_t i = 0; i < want && fade_ > 0; ++i) {
+            int64_t left = end_ - (position_ + static_cast<int64_t>(i));
+            if (left >= fade_) continue;
+            if (left < 0) left = 0;
+            out[2 * i] = static_cast<int16_t>(out[2 * i] * left / fade_);
+            out[2 * i + 1] = static_cast<int16_t>(out[2 * i + 1] * left / fade_);
+        }
+        position_ += static_cast<int64_t>(want);
         return want;
+    }
+    // The output ends at sample frame end, its last fade frames fading out.
+    void FadeOutTo(int64_t end, int64_t fade) {
+        end_ = end;
+        fade_ = fade;
     }
     static constexpr int64_t kChunk = 4096;
 
   private:
-    openmpt::module module_;
+    void Mute(const std::vector<std::string>& only) {
+        auto* mixer = static_cast<openmpt::ext::interactive*>(
+            module_.get_interface(openmpt::ext::interactive_id));
+        std::vector<std::string> names = module_.get_sample_names();
+        for (size_t i = 0; i < names.size() && mixer != nullptr; ++i) {
+            bool keep = std::find(only.begin(), only.end(), names[i]) != only.end();
+            mixer->set_instrument_mute_status(static_cast<int32_t>(i), !keep);
+        }
+    }
+
+    openmpt::module_ext module_;
     int64_t silence_ = 0;
     bool ended_ = false;
+    int64_t position_ = 0;
+    int64_t end_ = 0, fade_ = 0;
 };
 
 }  // namespace
@@ -102,8 +132,21 @@ bool CheckModule(const std::string& module_path, std::string& error) {
     return true;
 }
 
+int64_t ModuleSamples(const std::string& module_path, std::string& error) {
+    std::vector<char> data;
+    if (!ReadModule(module_path, data, error)) return 0;
+    try {
+        openmpt::module module(data);
+        return static_cast<int64_t>(module.get_duration_seconds() * kSoundRate + 0.5);
+    } catch (const std::exception& e) {
+        error = "cannot play " + module_path + ": " + e.what();
+        return 0;
+    }
+}
+
 bool RenderSoundtrack(const std::string& module_path, const std::string& wav_path,
-                      int64_t first_sample, int64_t samples, std::string& error) {
+                      int64_t first_sample, int64_t samples, std::string& error, int64_t fade,
+                      const std::vector<std::string>* only_samples) {
     std::vector<char> data;
     if (!ReadModule(module_path, data, error)) return false;
     OutputFile wav;
@@ -111,7 +154,8 @@ bool RenderSoundtrack(const std::string& module_path, const std::string& wav_pat
     FILE* out = wav.file;
     bool ok = true;
     try {
-        SoundCursor cursor(data, first_sample);
+        SoundCursor cursor(data, first_sample, only_samples);
+        cursor.FadeOutTo(samples, fade);
         std::vector<int16_t> buffer(2 * SoundCursor::kChunk);
         std::vector<uint8_t> header = WavHeader(kSoundRate, 2, static_cast<uint32_t>(samples * 4));
         ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
@@ -145,6 +189,7 @@ struct SoundStream {
     int64_t first_sample = 0;
     int64_t allowed = 0;
     bool finishing = false;
+    int64_t fade = 0;   // of the last sample frames, known when finishing
     std::string error;  // set by the thread
     std::thread thread;
 };
@@ -181,7 +226,9 @@ void RenderStream(SoundStream& s) {
                            [&] { return s.allowed - done >= SoundCursor::kChunk || s.finishing; });
             const int64_t allowed = s.allowed;
             const bool last = s.finishing;
+            const int64_t fade = s.fade;
             hold.unlock();
+            if (last) cursor.FadeOutTo(allowed, fade);
             if (done >= allowed && last) break;
             const int64_t left = allowed - done;
             size_t want = cursor.Next(
@@ -241,10 +288,11 @@ void AllowSoundUpTo(SoundStream& s, int64_t samples) {
     s.changed.notify_all();
 }
 
-bool FinishSoundStream(SoundStream& s, int64_t samples, std::string& error) {
+bool FinishSoundStream(SoundStream& s, int64_t samples, std::string& error, int64_t fade) {
     {
         std::lock_guard<std::mutex> hold(s.lock);
         if (samples > s.allowed) s.allowed = samples;
+        s.fade = fade;
         s.finishing = true;
     }
     s.changed.notify_all();

@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "record/encoder_args.h"
 
-// 25.175 MHz / (800 x 449 dots) as an exact fraction.
-const char kFrameRate[] = "125875/1796";
+namespace {
 
 std::vector<char*> ArgPointers(const std::vector<std::string>& argv) {
     std::vector<char*> pointers;
@@ -101,19 +100,10 @@ bool StartWithPipe(const std::vector<std::string>& argv, VideoPipe& vp, std::str
 }  // namespace
 
 bool OpenVideoPipe(VideoPipe& vp, const std::string& ffmpeg, const std::string& path, int width,
-                   int height, std::string& error) {
-    std::string size = std::to_string(width) + ":" + std::to_string(height);
-    // clang-format off
-    std::vector<std::string> argv = {
-        ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "320x200", "-framerate", kFrameRate,
-        "-i", "pipe:0",
-        // Colour is converted at the show's own size with full chroma, then every pixel is
-        // repeated: subsampling the chroma at the large size never mixes two show pixels.
-        "-vf", "format=yuv444p,scale=" + size + ":flags=neighbor,format=yuv420p,setsar=1",
-        "-c:v", "libx264", "-preset", "superfast", "-crf", "20",
-        "-f", "mp4", path};
-    // clang-format on
+                   int height, FrameRate rate, std::string& error) {
+    std::vector<std::string> argv = VideoEncodeArgs(width, height, rate, path);
+    argv.insert(argv.begin(), ffmpeg);
+    vp.frame_bytes = size_t{320 * 3} * static_cast<size_t>(height);
     return StartWithPipe(argv, vp, error);
 }
 
@@ -129,9 +119,9 @@ bool OpenSoundPipe(VideoPipe& vp, const std::string& ffmpeg, const std::string& 
 }
 
 bool WriteVideoFrame(VideoPipe& vp, const uint8_t* rgb) {
-    size_t left = 192000;
+    size_t left = vp.frame_bytes;
     while (left > 0) {
-        ssize_t n = write(vp.fd, rgb + (192000 - left), left);
+        ssize_t n = write(vp.fd, rgb + (vp.frame_bytes - left), left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         left -= static_cast<size_t>(n);
@@ -149,8 +139,7 @@ bool CloseVideoPipe(VideoPipe& vp, std::string& error) {
 
 bool MuxSound(const std::string& ffmpeg, const std::string& video_path,
               const std::string& sound_path, const std::string& out_path, std::string& error) {
-    return RunProgram(
-        {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-i", video_path, "-i", sound_path,
-         "-map", "0:v", "-map", "1:a", "-c", "copy", "-f", "mp4", out_path},
-        error);
+    std::vector<std::string> argv = MuxArgs(video_path, sound_path, out_path);
+    argv.insert(argv.begin(), ffmpeg);
+    return RunProgram(argv, error);
 }

@@ -5,18 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "record/frame_rate.h"
+
 // The ffmpeg found on the PATH, or empty.
 std::string FindFfmpeg();
 
 struct VideoPipe {
     int fd = -1;
     int pid = -1;
+    size_t frame_bytes = 0;
 };
 
-// Starts ffmpeg encoding 320 x 200 RGB frames at 70.086 a second, scaled nearest-neighbour to
-// width x height, into path (video only).
+// Starts ffmpeg encoding RGB frames of 320 x height (their rows scaled, see video_scale.h) at
+// rate, to width x height, into path (video only).
 bool OpenVideoPipe(VideoPipe& pipe, const std::string& ffmpeg, const std::string& path, int width,
-                   int height, std::string& error);
+                   int height, FrameRate rate, std::string& error);
 bool WriteVideoFrame(VideoPipe& pipe, const uint8_t* rgb);
 // Closes the pipe of either encoder and waits for it to finish.
 bool CloseVideoPipe(VideoPipe& pipe, std::string& error);
@@ -27,7 +30,7 @@ bool OpenSoundPipe(VideoPipe& pipe, const std::string& ffmpeg, const std::string
                    std::string& error);
 
 // Runs ffmpeg to put the video of video_path and the AAC sound of sound_path, both copied as they
-// are, into out_path.
+// are, into out_path, its index first.
 bool MuxSound(const std::string& ffmpeg, const std::string& video_path,
               const std::string& sound_path, const std::string& out_path, std::string& error);
 

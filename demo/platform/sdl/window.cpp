@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/window_options.h"
+#include "platform/sharp_scale.h"
 #include "platform/vga.h"
 
 namespace {
@@ -19,12 +23,15 @@ constexpr int kDefaultWidth = 320 * kDefaultScale;
 constexpr int kDefaultHeight = 240 * kDefaultScale;
 
 // The picture reaches the window in one of two ways. With a graphics card the renderer scales
-// a 320 x 200 texture. Without one (a GL that draws on the processor, or none) we scale into
-// the window's own pixels and hand the X server only the rows that changed, which costs a
-// fraction of what the software GL does for the same picture.
+// a 320 x 200 texture: whole multiples into a second texture, nearest, then that one to the
+// window, linear. Without one (a GL that draws on the processor, or none) we scale into the
+// window's own pixels and hand the X server only the rows that changed, which costs a fraction
+// of what the software GL does for the same picture. Both keep every source pixel the same size.
 SDL_Window* window;
 SDL_Renderer* renderer;  // the renderer's way
 SDL_Texture* texture;
+SDL_Texture* prescaled;  // texture at whole multiples; null when the window needs none
+int prescaled_w, prescaled_h;
 SDL_Surface* surface;  // our own way; null until the window's pixels are taken (again)
 bool esc_down;
 bool closed;
@@ -36,24 +43,21 @@ bool have_picture;     // shown_memory and shown_dac hold a picture
 uint32_t colour[256];  // shown_dac in the pixel format being written
 uint32_t texture_rows[64000];
 
-// Our own scaling: the 4:3 rectangle inside the window and, for each column and row of it, the
-// nearest source column and row.
+// Our own scaling: the picture's rectangle inside the window, for each of its columns and rows
+// the source pixels it shows, and every source row scaled to the rectangle's width.
 SDL_Rect dest;
-std::vector<uint16_t> source_column;
-std::vector<uint8_t> source_row;
+std::vector<ScaleTap> column_taps;
+std::vector<ScaleTap> row_taps;
+std::vector<uint32_t> scaled_rows;  // 200 rows of dest.w pixels
 
 void Fail(const char* what) {
     std::fprintf(stderr, "morkanth.prg: %s: %s\n", what, SDL_GetError());
     std::exit(1);
 }
 
-// The largest 4:3 rectangle that fits in w x h, centred.
-SDL_Rect FitPicture(int w, int h) {
-    SDL_Rect r{0, 0, w, w * 3 / 4};
-    if (r.h > h) r = {0, 0, h * 4 / 3, h};
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
+SDL_Rect PictureIn(int w, int h) {
+    PictureRect r = FitPicture(w, h, window_options.scale);
+    return {r.x, r.y, r.w, r.h};
 }
 
 // A GL that rasterises on the processor names itself so in its renderer string.
@@ -113,17 +117,10 @@ bool TakeSurface() {
         surface = nullptr;
         return false;
     }
-    dest = FitPicture(surface->w, surface->h);
-    source_column.resize(static_cast<size_t>(dest.w));
-    source_row.resize(static_cast<size_t>(dest.h));
-    // The source pixel under the centre of each window pixel.
-    for (int x = 0; x < dest.w; ++x) {
-        source_column[static_cast<size_t>(x)] =
-            static_cast<uint16_t>((2 * x + 1) * 320 / (2 * dest.w));
-    }
-    for (int y = 0; y < dest.h; ++y) {
-        source_row[static_cast<size_t>(y)] = static_cast<uint8_t>((2 * y + 1) * 200 / (2 * dest.h));
-    }
+    dest = PictureIn(surface->w, surface->h);
+    BuildScaleTaps(320, dest.w, column_taps);
+    BuildScaleTaps(200, dest.h, row_taps);
+    scaled_rows.resize(static_cast<size_t>(dest.w) * 200);
     BuildColours();
     return true;
 }
@@ -154,26 +151,31 @@ void DrawRowsOnSurface(int first, int last, bool whole) {
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (whole) FillBorders();
+    // Each changed source row is scaled across once; a window row then is one scaled row, or
+    // two mixed where it straddles the edge between them.
+    const size_t width = static_cast<size_t>(dest.w);
+    for (int sy = first; sy <= last; ++sy) {
+        uint32_t row[320];
+        const uint8_t* in = shown_memory + sy * 320;
+        for (int x = 0; x < 320; ++x) row[x] = colour[in[x]];
+        ScaleRow(row, column_taps, &scaled_rows[static_cast<size_t>(sy) * width]);
+    }
     auto* base = static_cast<uint8_t*>(surface->pixels) + dest.y * surface->pitch + dest.x * 4;
     int top = -1, bottom = -1;
-    const uint32_t* previous = nullptr;
     for (int y = 0; y < dest.h; ++y) {
-        int sy = source_row[static_cast<size_t>(y)];
-        if (sy < first) continue;
-        if (sy > last) break;
+        const ScaleTap& tap = row_taps[static_cast<size_t>(y)];
+        int lowest = tap.first, highest = tap.weight == 256 ? tap.first : tap.first + 1;
+        if (highest < first) continue;
+        if (lowest > last) break;
         auto* out = reinterpret_cast<uint32_t*>(base + y * surface->pitch);
         if (top < 0) top = y;
         bottom = y;
-        if (previous != nullptr && source_row[static_cast<size_t>(y - 1)] == sy) {
-            // A source row that covers several window rows is scaled once.
-            std::memcpy(out, previous, static_cast<size_t>(dest.w) * 4);
+        const uint32_t* a = &scaled_rows[tap.first * width];
+        if (tap.weight == 256) {
+            std::memcpy(out, a, width * 4);
         } else {
-            const uint8_t* in = shown_memory + sy * 320;
-            uint32_t row[320];
-            for (int x = 0; x < 320; ++x) row[x] = colour[in[x]];
-            for (int x = 0; x < dest.w; ++x) out[x] = row[source_column[static_cast<size_t>(x)]];
+            for (size_t x = 0; x < width; ++x) out[x] = MixPixels(a[x], a[x + width], tap.weight);
         }
-        previous = out;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     // In a window less than 200 rows high some source rows cover no window row.
@@ -192,10 +194,27 @@ void DrawRowsWithRenderer(int first, int last) {
     SDL_UpdateTexture(texture, &rows, texture_rows + first * 320, 320 * sizeof(uint32_t));
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
-    SDL_Rect to = FitPicture(w, h);
+    SDL_Rect to = PictureIn(w, h);
+    // Whole multiples of the picture first (nearest), the rest of the way linear.
+    int sx = std::max(1, to.w / 320), sy = std::max(1, to.h / 200);
+    bool exact = to.w == 320 * sx && to.h == 200 * sy;
+    if (!exact && (prescaled == nullptr || prescaled_w != sx || prescaled_h != sy)) {
+        if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
+        prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      320 * sx, 200 * sy);
+        if (prescaled != nullptr) SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
+        prescaled_w = sx;
+        prescaled_h = sy;
+    }
+    SDL_Texture* shown = texture;
+    if (!exact && prescaled != nullptr && SDL_SetRenderTarget(renderer, prescaled) == 0) {
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+        shown = prescaled;
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &to);
+    SDL_RenderCopy(renderer, shown, nullptr, &to);
     SDL_RenderPresent(renderer);
 }
 
@@ -210,6 +229,29 @@ void DrawRows(int first, int last, bool whole) {
 // Draws the window whole again, after it has been uncovered or has changed size.
 void Redraw() {
     if (have_picture) DrawRows(0, 199, true);
+}
+
+bool IsFullscreen() {
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+// Full screen hides the pointer; a window shows it again.
+void SetFullscreen(bool full) {
+    SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// The picture on screen now, as a file at the show's own size and at the window's.
+void TakeScreenshot() {
+    if (!have_picture) return;
+    int w = 0, h = 0;
+    if (renderer != nullptr) {
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+    } else {
+        SDL_GetWindowSize(window, &w, &h);
+    }
+    PictureRect at = FitPicture(w, h, window_options.scale);
+    SaveScreenshot(shown_memory, shown_dac, w, h, at);
 }
 
 }  // namespace
@@ -231,8 +273,8 @@ void WindowOpen() {
         Fail("cannot open a window");
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // The retraces are timed by the program; a present never waits for the monitor.
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // The retraces are timed by the program; a present waits for the monitor only when asked.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, window_options.vsync ? "1" : "0");
     // Our own scaling writes to the X server's shared memory directly, not through a renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window = MakeWindow();
@@ -253,6 +295,7 @@ void WindowOpen() {
             if (texture == nullptr) Fail("cannot make the screen texture");
         }
     }
+    if (window_options.fullscreen) SetFullscreen(true);
     SDL_ShowWindow(window);
     esc_down = false;
     closed = false;
@@ -261,10 +304,12 @@ void WindowOpen() {
 
 void WindowClose() {
     if (window == nullptr) return;
+    if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     texture = nullptr;
+    prescaled = nullptr;
     renderer = nullptr;
     surface = nullptr;
     window = nullptr;
@@ -309,10 +354,14 @@ bool WindowPumpEvents() {
                 closed = true;
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0 &&
-                    e.key.repeat == 0) {
-                    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                if (e.key.repeat == 0) {
+                    SDL_Keycode key = e.key.keysym.sym;
+                    bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                    if (key == SDLK_F11 || (key == SDLK_RETURN && alt)) {
+                        SetFullscreen(!IsFullscreen());
+                    } else if (key == SDLK_F12) {
+                        TakeScreenshot();
+                    }
                 }
                 esc_down = e.key.keysym.scancode == SDL_SCANCODE_ESCAPE;
                 break;

@@ -7,7 +7,7 @@
 void WindowOpen();
 void WindowClose();
 bool WindowIsOpen();
-// Draws video memory through the DAC into the window at 4:3, nearest-neighbour, letterboxed.
+// Draws video memory through the DAC into the window at 4:3, sharp-scaled, letterboxed.
 void WindowShow(const uint8_t* memory, const uint8_t* dac);
 // Handles the window's events; returns false once the viewer has closed it.
 bool WindowPumpEvents();

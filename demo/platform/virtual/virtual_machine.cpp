@@ -249,6 +249,9 @@ void PlatformExit(int status) {
     throw VirtualExit{status};
 }
 
+// No options of its own.
+void PlatformReadCommandLine(int, char**) {}
+
 void PlatformSceneBegins(int scene) {
     m.scene = scene;
     if (m.config->on_scene) m.config->on_scene(scene, m.now);

@@ -144,6 +144,9 @@ void PlatformExit(int status) {
     std::abort();  // not reached
 }
 
+// No options of its own.
+void PlatformReadCommandLine(int, char**) {}
+
 void PlatformSceneBegins(int scene) {
     WebSceneBegins(scene);
 }

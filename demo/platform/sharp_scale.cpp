@@ -1,0 +1,104 @@
+#include "platform/sharp_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// An 8-bit value raised to 1.5 (16 bits), and back from 12 bits.
+struct MixTables {
+    uint16_t to_mix[256];
+    uint8_t from_mix[4096];
+    MixTables() {
+        for (int v = 0; v < 256; ++v) {
+            to_mix[v] = static_cast<uint16_t>(std::lround(65535.0 * std::pow(v / 255.0, 1.5)));
+        }
+        for (int m = 0; m < 4096; ++m) {
+            from_mix[m] = static_cast<uint8_t>(std::lround(255.0 * std::pow(m / 4095.0, 1 / 1.5)));
+        }
+    }
+};
+
+const MixTables mix_tables;
+
+}  // namespace
+
+uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight) {
+    uint32_t rest = 256 - weight, out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t m = (mix_tables.to_mix[(a >> shift) & 0xFF] * weight +
+                      mix_tables.to_mix[(b >> shift) & 0xFF] * rest) >>
+                     12;
+        out |= uint32_t{mix_tables.from_mix[m]} << shift;
+    }
+    return out;
+}
+
+PictureRect FitPicture(int w, int h, ScaleMode mode) {
+    PictureRect r{0, 0, w, w * 3 / 4};
+    if (r.h > h) r = {0, 0, h * 4 / 3, h};
+    if (mode == ScaleMode::kInteger && w >= 320 && h >= 200) {
+        // Each source pixel a x b window pixels, as near 1.2 times as tall as wide as whole
+        // numbers allow and never wider than tall: 3 x 3 at 960 x 720, 4 x 5 at 1280 x 1024,
+        // 5 x 6 (exactly 4:3) at 1600 x 1200.
+        int a = w / 320, b = h / 200;
+        b = std::min(b, (12 * a + 5) / 10);
+        a = std::min(a, b);
+        r = {0, 0, 320 * a, 200 * b};
+    }
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+void BuildScaleTaps(int source, int target, std::vector<ScaleTap>& taps) {
+    taps.resize(static_cast<size_t>(std::max(target, 0)));
+    for (int t = 0; t < target; ++t) {
+        ScaleTap& tap = taps[static_cast<size_t>(t)];
+        if (target < source) {
+            // Smaller than the picture: the source pixel under the centre.
+            tap = {static_cast<uint16_t>((2 * t + 1) * source / (2 * target)), 256};
+            continue;
+        }
+        // Window pixel t covers [t, t + 1) x source / target of the source, that is
+        // [t x source, (t + 1) x source) in units of 1/target source pixel: one source pixel or
+        // the end of one and the start of the next.
+        int begin = t * source, end = begin + source;
+        int first = begin / target;
+        int edge = (first + 1) * target;
+        int weight = 256;
+        if (end > edge) weight = ((edge - begin) * 256 + source / 2) / source;
+        if (weight == 0) {
+            ++first;
+            weight = 256;
+        }
+        if (first + 1 >= source) weight = 256;
+        tap = {static_cast<uint16_t>(first), static_cast<uint16_t>(weight)};
+    }
+}
+
+void ScaleRow(const uint32_t* in, const std::vector<ScaleTap>& taps, uint32_t* out) {
+    for (const ScaleTap& tap : taps) {
+        *out++ = tap.weight == 256 ? in[tap.first]
+                                   : MixPixels(in[tap.first], in[tap.first + 1], tap.weight);
+    }
+}
+
+void ScalePicture(const uint32_t* picture, int w, int h, uint32_t* out, int pitch) {
+    std::vector<ScaleTap> columns, rows;
+    BuildScaleTaps(320, w, columns);
+    BuildScaleTaps(200, h, rows);
+    std::vector<uint32_t> scaled(static_cast<size_t>(w) * 200);
+    for (int y = 0; y < 200; ++y) ScaleRow(picture + y * 320, columns, &scaled[size_t(y) * w]);
+    for (int y = 0; y < h; ++y) {
+        const ScaleTap& tap = rows[static_cast<size_t>(y)];
+        const uint32_t* a = &scaled[size_t(tap.first) * w];
+        uint32_t* o = out + static_cast<size_t>(y) * pitch;
+        if (tap.weight == 256) {
+            std::memcpy(o, a, static_cast<size_t>(w) * 4);
+        } else {
+            for (int x = 0; x < w; ++x) o[x] = MixPixels(a[x], a[x + w], tap.weight);
+        }
+    }
+}

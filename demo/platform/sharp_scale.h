@@ -1,0 +1,42 @@
+// How the 320 x 200 picture is laid into a window of any size so that every source pixel looks
+// the same size: each window pixel takes the source pixels under it in proportion to the area
+// each covers. A window pixel on the edge between two source pixels mixes the two; every other
+// window pixel is one source pixel. Scaling up, that is an integer pre-scale followed by a linear
+// step for what remains, and every source row and column gets the same total light.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// How the picture fills the window: sharp (the largest 4:3 rectangle, mixed edges), or whole
+// multiples only (each source pixel exactly a x b window pixels, black borders around).
+enum class ScaleMode { kSharp, kInteger };
+
+struct PictureRect {
+    int x, y, w, h;
+};
+
+// Where the picture goes in a window of w x h pixels.
+PictureRect FitPicture(int w, int h, ScaleMode mode);
+
+// One window row (or column): source pixel first with weight/256, the next one with the rest.
+struct ScaleTap {
+    uint16_t first;
+    uint16_t weight;  // 1..256
+};
+
+// The taps for target window pixels showing source pixels along one axis.
+void BuildScaleTaps(int source, int target, std::vector<ScaleTap>& taps);
+
+// Mixes two pixels of four 8-bit channels, a with weight/256 and b with the rest. Mixed as the
+// stored values, an edge pixel looks too dark; mixed as light, it adds too much to the values.
+// Mixing at a gamma of 1.5, between the two, keeps both the values and the light that each
+// source pixel gives within a few percent of its share.
+uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight);
+
+// Scales one row of 320 pixels to taps.size() pixels.
+void ScaleRow(const uint32_t* in, const std::vector<ScaleTap>& taps, uint32_t* out);
+
+// Scales a whole 320 x 200 picture into a w x h block of pixels (pitch in pixels): a picture
+// for a file, not for every frame.
+void ScalePicture(const uint32_t* picture, int w, int h, uint32_t* out, int pitch);

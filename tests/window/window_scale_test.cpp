@@ -1,0 +1,108 @@
+// The window's scaling as a computation: where the picture goes, and how much of each source
+// pixel every window pixel shows.
+#include <gtest/gtest.h>
+
+#include "light_measure.h"
+#include "platform/sharp_scale.h"
+#include "platform/vga.h"
+
+namespace {
+
+TEST(SharpScale, EverySourcePixelGetsTheSameShareOfTheWindow) {
+    // Window sizes of every kind: exact multiples, uneven ones, just above the picture's size.
+    for (int target : {200, 201, 240, 333, 600, 720, 768, 960, 1080, 1200, 1280, 1440, 2160}) {
+        for (int source : {200, 320}) {
+            if (target < source) continue;
+            std::vector<ScaleTap> taps;
+            BuildScaleTaps(source, target, taps);
+            std::vector<int> share(size_t(source), 0);
+            for (const ScaleTap& tap : taps) {
+                ASSERT_LT(tap.first + (tap.weight < 256 ? 1 : 0), source);
+                share[tap.first] += tap.weight;
+                if (tap.weight < 256) share[tap.first + 1] += 256 - tap.weight;
+            }
+            // Each pixel's share is target / source window pixels, to within rounding.
+            double expected = 256.0 * target / source;
+            for (int s = 0; s < source; ++s) {
+                EXPECT_NEAR(share[size_t(s)], expected, 2.0)
+                    << source << " to " << target << " at " << s;
+            }
+        }
+    }
+}
+
+TEST(SharpScale, WindowPixelsAreOneSourcePixelExceptOnEdges) {
+    std::vector<ScaleTap> taps;
+    BuildScaleTaps(200, 720, taps);  // 3.6 window rows a source row
+    int mixed = 0;
+    for (const ScaleTap& tap : taps) mixed += tap.weight < 256;
+    // One edge a source row, less the ones that fall between window rows (every fifth).
+    EXPECT_EQ(mixed, 160);
+    BuildScaleTaps(200, 1200, taps);  // exactly 6
+    for (const ScaleTap& tap : taps) EXPECT_EQ(tap.weight, 256);
+}
+
+TEST(SharpScale, PictureFitsTheWindow) {
+    struct Case {
+        int w, h;
+        ScaleMode mode;
+        PictureRect want;
+    };
+    const Case cases[] = {
+        {960, 720, ScaleMode::kSharp, {0, 0, 960, 720}},
+        {1920, 1080, ScaleMode::kSharp, {240, 0, 1440, 1080}},
+        {1000, 500, ScaleMode::kSharp, {167, 0, 666, 500}},
+        {960, 720, ScaleMode::kInteger, {0, 60, 960, 600}},        // 3 x 3
+        {1920, 1080, ScaleMode::kInteger, {160, 40, 1600, 1000}},  // 5 x 5
+        {1280, 1024, ScaleMode::kInteger, {0, 12, 1280, 1000}},    // 4 x 5
+        {1600, 1200, ScaleMode::kInteger, {0, 0, 1600, 1200}},     // 5 x 6, exactly 4:3
+        {300, 200, ScaleMode::kInteger, {17, 0, 266, 200}},        // too small: sharp
+    };
+    for (const Case& c : cases) {
+        PictureRect r = FitPicture(c.w, c.h, c.mode);
+        EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
+        EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
+        EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
+        EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
+    }
+}
+
+TEST(SharpScale, MixKeepsChannelsApartAndEndsOnItsColours) {
+    EXPECT_EQ(MixPixels(0x12345678, 0x9ABCDEF0, 256), 0x12345678u);
+    EXPECT_EQ(MixPixels(0x12345678, 0x9ABCDEF0, 0), 0x9ABCDEF0u);
+    for (uint32_t w : {1u, 64u, 128u, 200u}) {
+        uint32_t red = MixPixels(0xFF, 0, w), blue = MixPixels(0, 0xFF, w);
+        EXPECT_EQ(MixPixels(0x00FF0000, 0x000000FF, w), (red << 16) | blue) << w;
+        EXPECT_LT(red, MixPixels(0xFF, 0, w + 16)) << "rises with the weight " << w;
+    }
+}
+
+// The scaled stripes, as the screenshot writes them, give every source row and column the same
+// light.
+TEST(SharpScale, StripesGiveEqualLight) {
+    uint8_t dac[768] = {};
+    dac[3] = dac[4] = dac[5] = 63;
+    for (auto [w, h] : {std::pair{960, 720}, std::pair{1120, 840}, std::pair{1280, 960}}) {
+        for (bool columns : {false, true}) {
+            std::vector<double> values, linear;
+            for (int parity : {0, 1}) {
+                std::vector<uint8_t> memory = StripePattern(columns, parity);
+                std::vector<uint32_t> picture(64000), window(size_t(w) * h);
+                VgaToXrgb(memory.data(), dac, picture.data());
+                ScalePicture(picture.data(), w, h, window.data(), w);
+                std::vector<uint8_t> rgb(window.size() * 3);
+                for (size_t i = 0; i < window.size(); ++i) {
+                    rgb[i * 3] = uint8_t(window[i] >> 16);
+                    rgb[i * 3 + 1] = uint8_t(window[i] >> 8);
+                    rgb[i * 3 + 2] = uint8_t(window[i]);
+                }
+                AddStripeLight(rgb.data(), w, h, columns, parity, values, linear);
+            }
+            Spread s = SpreadOf(values, linear);
+            EXPECT_LT(s.values, 0.05) << w << "x" << h << (columns ? " columns" : " rows");
+            EXPECT_LT(s.linear, 0.05) << w << "x" << h << (columns ? " columns" : " rows");
+        }
+    }
+}
+
+}  // namespace

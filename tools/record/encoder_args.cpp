@@ -1,0 +1,36 @@
+#include "record/encoder_args.h"
+
+std::vector<std::string> VideoEncodeArgs(int width, int height, FrameRate rate,
+                                         const std::string& path) {
+    std::string fps = std::to_string(rate.num) + "/" + std::to_string(rate.den);
+    std::string input = "320x" + std::to_string(height);
+    // The frames come with their rows scaled. Colour is converted at that size with full chroma
+    // (BT.601, limited range, as the tags below say), each column is repeated a whole number of
+    // times, and the chroma is subsampled last.
+    std::string filter =
+        "scale=out_color_matrix=bt601:out_range=tv,format=yuv444p,scale=" + std::to_string(width) +
+        ":" + std::to_string(height) + ":flags=neighbor,format=yuv420p,setsar=1";
+    // clang-format off
+    return {
+        "-hide_banner", "-loglevel", "error", "-y",
+        "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", input, "-framerate", fps,
+        "-i", "pipe:0",
+        "-vf", filter,
+        // A third of the size of the fastest settings at the same fidelity to the frames;
+        // keyframes at most 10 s apart.
+        "-c:v", "libx264", "-preset", "medium", "-tune", "psnr", "-crf", "26", "-g", "700",
+        "-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m",
+        "-color_range", "tv",
+        "-f", "mp4", path};
+    // clang-format on
+}
+
+std::vector<std::string> MuxArgs(const std::string& video_path, const std::string& sound_path,
+                                 const std::string& out_path) {
+    // clang-format off
+    return {
+        "-hide_banner", "-loglevel", "error", "-y", "-i", video_path, "-i", sound_path,
+        "-map", "0:v", "-map", "1:a", "-c", "copy", "-movflags", "+faststart", "-f", "mp4",
+        out_path};
+    // clang-format on
+}
