@@ -15,8 +15,10 @@ struct Geometry {
 };
 
 // The probe's window: found, resized and read back with xdotool.
-Geometry PlaceWindow(const std::string& x, int w, int h) {
-    std::string id = Shell(x + "search --sync --name '^morkanth$' | head -1");
+// The window of the probe pid (the one before it may still be closing).
+Geometry PlaceWindow(const std::string& x, pid_t pid, int w, int h) {
+    std::string id =
+        Shell(x + "search --sync --pid " + std::to_string(pid) + " --name '^morkanth$' | head -1");
     while (!id.empty() && id.back() == '\n') id.pop_back();
     if (id.empty()) return {};
     // The window moves to the corner, so that it fits on the screen at any size.
@@ -60,7 +62,7 @@ TEST(WindowLight, EverySourceRowAndColumnGivesTheSameLight) {
                 pid_t probe = Spawn(
                     {PROBE_PATH, columns ? "columns" : "rows", std::to_string(parity)}, dir,
                     {"DISPLAY=" + display.name, "ASAN_OPTIONS=detect_leaks=0"}, dir + "/probe.txt");
-                Geometry g = PlaceWindow(x, w, h);
+                Geometry g = PlaceWindow(x, probe, w, h);
                 ASSERT_EQ(g.w, w) << ReadFile(dir + "/probe.txt");
                 ASSERT_EQ(g.h, h);
                 std::vector<uint8_t> rgb = Grab(display.name, g, dir);
