@@ -113,12 +113,16 @@ int main() {
               {"DISPLAY=" + display.name, "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + heard},
               dir + "/output.txt");
 
+    // The demo's first window may be made again (one that had a GL context): the window is
+    // looked for once the show has settled.
     Display* x = XOpenDisplay(display.name.c_str());
     Window window = 0;
     for (int i = 0; i < 200 && x != nullptr && window == 0; ++i) {
         window = FindWindow(x, DefaultRootWindow(x));
         if (window == 0) SleepMs(50);
     }
+    SleepMs(1000);
+    if (x != nullptr) window = FindWindow(x, DefaultRootWindow(x));
     XWindowAttributes attributes;
     if (window == 0 || !XGetWindowAttributes(x, window, &attributes)) {
         std::printf("live sync: the show's window did not open: %s\n",

@@ -14,25 +14,29 @@ struct Geometry {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The probe's window: found, resized and read back with xdotool.
-// The window of the probe pid (the one before it may still be closing).
+// The probe's window, found (the probe's own: the one before may still be closing), moved to
+// the corner so that it fits on the screen at any size, resized and read back with xdotool. The
+// window the probe opens first may be made again (one that had a GL context), so this is tried
+// until the window has the size asked for.
 Geometry PlaceWindow(const std::string& x, pid_t pid, int w, int h) {
-    std::string id =
-        Shell(x + "search --sync --pid " + std::to_string(pid) + " --name '^morkanth$' | head -1");
-    while (!id.empty() && id.back() == '\n') id.pop_back();
-    if (id.empty()) return {};
-    // The window moves to the corner, so that it fits on the screen at any size.
-    Shell(x + "windowmove --sync " + id + " 0 0 windowsize --sync " + id + " " + std::to_string(w) +
-          " " + std::to_string(h));
-    SleepMs(500);
-    std::istringstream in(Shell(x + "getwindowgeometry --shell " + id));
     Geometry g;
-    for (std::string line; std::getline(in, line);) {
-        int v = std::atoi(line.c_str() + line.find('=') + 1);
-        if (line.rfind("X=", 0) == 0) g.x = v;
-        if (line.rfind("Y=", 0) == 0) g.y = v;
-        if (line.rfind("WIDTH=", 0) == 0) g.w = v;
-        if (line.rfind("HEIGHT=", 0) == 0) g.h = v;
+    for (int attempt = 0; attempt < 20 && (g.w != w || g.h != h); ++attempt) {
+        std::string id = Shell(x + "search --sync --pid " + std::to_string(pid) +
+                               " --name '^morkanth$' | tail -1");
+        while (!id.empty() && id.back() == '\n') id.pop_back();
+        if (id.empty()) continue;
+        Shell(x + "windowmove --sync " + id + " 0 0 windowsize --sync " + id + " " +
+              std::to_string(w) + " " + std::to_string(h) + " 2>/dev/null");
+        SleepMs(500);
+        std::istringstream in(Shell(x + "getwindowgeometry --shell " + id + " 2>/dev/null"));
+        g = {};
+        for (std::string line; std::getline(in, line);) {
+            int v = std::atoi(line.c_str() + line.find('=') + 1);
+            if (line.rfind("X=", 0) == 0) g.x = v;
+            if (line.rfind("Y=", 0) == 0) g.y = v;
+            if (line.rfind("WIDTH=", 0) == 0) g.w = v;
+            if (line.rfind("HEIGHT=", 0) == 0) g.h = v;
+        }
     }
     return g;
 }
