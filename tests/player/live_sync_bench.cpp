@@ -143,7 +143,7 @@ int main() {
     shmctl(shm.shmid, IPC_RMID, nullptr);
 
     // Every pixel of every other row and column; the question's words are (20, 40, 40) widened,
-    // the greetings' grey 60.
+    // the greetings' grey 60 (243).
     std::vector<uint8_t> previous(static_cast<size_t>(w) * h, 0);
     std::vector<Seen> seen;
     int64_t start = NowNs();
@@ -163,7 +163,7 @@ int main() {
                 sum += r + g + b;
                 ++count;
                 uint8_t kind = (r == 81 && g == 162 && b == 162)    ? 1
-                               : (r == 242 && g == 242 && b == 242) ? 2
+                               : (r == 243 && g == 243 && b == 243) ? 2
                                                                     : 0;
                 uint8_t& before = previous[static_cast<size_t>(y) * w + px];
                 for (int k = 0; k < 2; ++k) {

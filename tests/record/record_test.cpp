@@ -162,7 +162,8 @@ TEST(Record, VideoIsH264AtTheRefreshRateWithAacSound) {
     pclose(p);
     EXPECT_NE(probe.find("h264,1280,960,125875/1796"), std::string::npos) << probe;
     EXPECT_NE(probe.find("aac"), std::string::npos) << probe;
-    // The sound, encoded while the show ran, lasts as long as the frames: 200 units, 4 s.
+    // The sound, encoded while the show ran, lasts as long as the video: 200 units, 4 s, and
+    // half a second of fade on the last frame.
     FILE* d =
         popen(("ffprobe -v error -show_entries stream=duration -of csv=p=0 " + video).c_str(), "r");
     std::vector<double> durations;
@@ -170,7 +171,7 @@ TEST(Record, VideoIsH264AtTheRefreshRateWithAacSound) {
     while (fscanf(d, "%lf", &seconds) == 1) durations.push_back(seconds);
     pclose(d);
     ASSERT_EQ(durations.size(), 2u);
-    EXPECT_NEAR(durations[0], 4.0, 0.03);
+    EXPECT_NEAR(durations[0], 4.5, 0.03);
     EXPECT_NEAR(durations[1], durations[0], 0.03);
     for (const char* part : {".video-part", ".sound-part.m4a"})
         EXPECT_TRUE(ReadAll(video + part).empty()) << part << " left behind";

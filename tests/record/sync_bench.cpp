@@ -17,6 +17,7 @@
 #include "platform/virtual/virtual_machine.h"
 #include "record/sound_timing.h"
 #include "record/soundtrack.h"
+#include "show/virtual_show.h"
 #include "sync_accents.h"
 
 namespace {
@@ -42,6 +43,7 @@ std::vector<int16_t> ReadWav(const std::string& path) {
 }  // namespace
 
 int main() {
+    LoadShowOnVirtualMachine();
     std::vector<FrameLook> frames;
     std::vector<uint32_t> current(64000);
     std::vector<uint8_t> last_memory(64000);
@@ -83,7 +85,7 @@ int main() {
     std::string error;
     const std::vector<std::string> accents = {"bell", "impact"};
     if (!RenderSoundtrack("morkanth.s3m", wav, SoundFirstSample(first, result.music_start), samples,
-                          0, error, &accents)) {
+                          error, 0, &accents)) {
         std::printf("sync: %s\n", error.c_str());
         unlink(wav);
         return 0;

@@ -52,5 +52,9 @@ void UpdateProgress(Progress& p, int scene, int32_t clock) {
 
 void FinishProgress(Progress& p) {
     if (p.on_terminal && p.shown) std::fprintf(stderr, "\r%60s\r", "");
+    // A run that stops at the end of its range ends on its last step.
+    if (!p.on_terminal && p.shown_step < 20) {
+        std::fprintf(stderr, "morkanth-record: 100 %% done, 0:00 left\n");
+    }
     p.shown = false;
 }

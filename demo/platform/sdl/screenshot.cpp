@@ -1,58 +1,26 @@
 #include "platform/sdl/screenshot.h"
 
-#include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/vga.h"
+#include "shared/png_writer.h"
 
 namespace {
 
-// Writes w x h pixels of 0x00RRGGBB into a new file; never overwrites one.
-bool WritePng(const std::string& path, const uint32_t* pixels, int w, int h) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    FILE* f = fdopen(fd, "wb");
-    if (f == nullptr) {
-        close(fd);
-        unlink(path.c_str());
-        return false;
+// Pixels of 0x00RRGGBB as 3 bytes each, into a file.
+bool WritePixels(const char* path, const std::vector<uint32_t>& pixels, int w, int h) {
+    std::vector<uint8_t> rgb(pixels.size() * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
     }
-    std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-        std::fclose(f);
-        unlink(path.c_str());
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* in = pixels + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x) {
-            row[size_t(x) * 3] = static_cast<uint8_t>(in[x] >> 16);
-            row[size_t(x) * 3 + 1] = static_cast<uint8_t>(in[x] >> 8);
-            row[size_t(x) * 3 + 2] = static_cast<uint8_t>(in[x]);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) {
-        unlink(path.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    return WritePng(path, w, h, rgb.data(), error);
 }
 
 }  // namespace
@@ -69,7 +37,7 @@ void SaveScreenshot(const uint8_t* memory, const uint8_t* dac, int w, int h, Pic
         std::snprintf(small, sizeof small, "morkanth-%03d.png", n);
         std::snprintf(large, sizeof large, "morkanth-%03d-%dx%d.png", n, w, h);
         if (access(small, F_OK) == 0 || access(large, F_OK) == 0) continue;
-        if (WritePng(small, picture.data(), 320, 200)) WritePng(large, window.data(), w, h);
+        if (WritePixels(small, picture, 320, 200)) WritePixels(large, window, w, h);
         return;
     }
 }
