@@ -79,3 +79,23 @@ test('a missing data file, a browser without WebAssembly or a page opened from t
     rmSync(folder, {recursive: true, force: true});
   }
 });
+
+test('the button and F11 take the show to full screen and back', async () => {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}index.html?silent`);
+  await waitForState(page, (s) => s.scene >= 1, 30, 'the show starts');
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+  const steps = [
+    {press: () => page.locator('#fullscreen').click(), then: 'stage'},
+    {press: () => page.keyboard.press('F11'), then: null},
+    {press: () => page.keyboard.press('F11'), then: 'stage'},
+  ];
+  for (const [i, step] of steps.entries()) {
+    await step.press();
+    await page.waitForFunction((want) => (document.fullscreenElement?.id ?? null) === want, step.then,
+                               {timeout: 5000}).catch(() => {});
+    assert.equal(await fullScreen(), step.then, `step ${i + 1}`);
+  }
+  assert.equal((await pageState(page)).phase, 'playing', 'F11 is not Esc');
+  await page.close();
+});
