@@ -1,6 +1,7 @@
 // The live show's figures, run from the show directory under Xvfb: how closely the player's
 // counter follows the music that the sound device has taken, and how much of one core the
-// player and the demo use while the first scene runs.
+// player and the demo use while the first scene runs (LIVE_SHOW_SECONDS=210 measures the whole
+// show), on the average and in the busiest second.
 //
 // The sound goes through SDL's disk driver, which writes every buffer it is given to a file as
 // the device would play it; the file's length, read at the same instants as the counter, is the
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -21,7 +23,13 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kFrameBytes = 8;  // stereo, 32-bit float
 constexpr int kSettleMs = 2500;
-constexpr int kWindowMs = 8000;
+// The window measured: 8 s of the first scene unless LIVE_SHOW_SECONDS asks for more (210 takes
+// in the whole show).
+int WindowMs() {
+    const char* seconds = std::getenv("LIVE_SHOW_SECONDS");
+    const int asked = seconds != nullptr ? std::atoi(seconds) : 0;
+    return asked > 0 ? asked * 1000 : 8000;
+}
 
 // User and system time of a process, in seconds.
 double CpuSeconds(pid_t pid) {
@@ -87,7 +95,12 @@ void RunShow(const Run& run, const std::string& display) {
     std::vector<Sample> samples;
     double cpu_player = CpuSeconds(player), cpu_demo = CpuSeconds(demo);
     int64_t start = MonotonicNs();
-    while (MonotonicNs() - start < int64_t{kWindowMs} * 1000000) {
+    // The busiest second: CPU over each whole second of the window.
+    int64_t second_start = start;
+    double second_player = cpu_player, second_demo = cpu_demo;
+    double peak_player = 0, peak_demo = 0;
+    uint32_t peak_clock = 0;
+    while (MonotonicNs() - start < int64_t{WindowMs()} * 1000000) {
         Sample s{MonotonicNs(), 0, 0};
         ReadPlayerCounter(player, s.counter);
         std::error_code ec;
@@ -95,6 +108,18 @@ void RunShow(const Run& run, const std::string& display) {
             s.heard_frames =
                 static_cast<int64_t>(std::filesystem::file_size(heard, ec)) / kFrameBytes;
         samples.push_back(s);
+        if (s.at_ns - second_start >= 1000000000) {
+            const double elapsed = static_cast<double>(s.at_ns - second_start) / 1e9;
+            const double now_player = CpuSeconds(player), now_demo = CpuSeconds(demo);
+            if ((now_demo - second_demo) / elapsed > peak_demo) {
+                peak_demo = (now_demo - second_demo) / elapsed;
+                peak_player = (now_player - second_player) / elapsed;
+                peak_clock = s.counter;
+            }
+            second_start = s.at_ns;
+            second_player = now_player;
+            second_demo = now_demo;
+        }
         SleepMs(2);
     }
     double wall = static_cast<double>(MonotonicNs() - start) / 1e9;
@@ -123,6 +148,8 @@ void RunShow(const Run& run, const std::string& display) {
     std::printf("%s: player %.1f %% + demo %.1f %% = %.1f %% of one core\n", run.name,
                 100 * cpu_player / wall, 100 * cpu_demo / wall,
                 100 * (cpu_player + cpu_demo) / wall);
+    std::printf("%s: busiest second (the demo's, at clock %u): player %.1f %% + demo %.1f %%\n",
+                run.name, peak_clock, 100 * peak_player, 100 * peak_demo);
 }
 
 }  // namespace
