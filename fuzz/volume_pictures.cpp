@@ -86,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data + kPrefixBytes, 1, size - kPrefixBytes, file);
     // The entry is always there whole: a volume cut short ends the demo before any picture
     // operation sees it.
-    for (size_t n = size - kPrefixBytes; n < load.entry_bytes; ++n) std::fputc(0, file);
+    std::fflush(file);
+    if (size - kPrefixBytes < load.entry_bytes && ftruncate(fileno(file), load.entry_bytes) != 0)
+        std::abort();
     std::fclose(file);
     const VolumeEntry directory[1] = {{0, load.entry_bytes}};
 
