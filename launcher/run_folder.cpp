@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "common/show_files.h"
@@ -39,6 +40,19 @@ std::string RunFolderParent() {
         if (IsFolder(folder)) return folder;
     }
     return "/tmp";
+}
+
+// What the show wrote into the run folder, F12's screenshots, is the viewer's: each plain file
+// goes to the folder setup was started in under its own name, never over a file already there.
+void MoveOutWhatTheShowWrote() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Show.run, error)) {
+        if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+        std::filesystem::path target = Show.started_in / entry.path().filename();
+        if (std::filesystem::copy_file(entry.path(), target, error)) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
 }
 
 }  // namespace
@@ -94,14 +108,15 @@ void EnterRunFolder() {
 
 void RemoveRunFolder() {
     if (Show.run.empty()) return;
-    // Only the names setup put there (and the option file, should it still be there) go: a
-    // folder that holds anything else stays, and so does what it holds.
+    // Only the names setup put there (and the option file, should it still be there) go.
     for (const char* name : kPrograms) unlink((Show.run + "/" + name).c_str());
     for (const char* name : kData) unlink((Show.run + "/" + name).c_str());
     unlink((Show.run + "/config.kbo").c_str());
+    MoveOutWhatTheShowWrote();
     if (chdir(Show.started_in.c_str()) != 0 && chdir("/") != 0) {
         // Nowhere to go: the folder stays, and so does the process in it until it ends.
     }
+    // A folder that still holds anything stays, and so does what it holds.
     rmdir(Show.run.c_str());
     Show.run.clear();
 }

@@ -659,14 +659,15 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalOnPage,
 // ---- Installed: started from any folder ------------------------------------------------------
 
 // The player runs in a folder of the user's own, made new for the run, with the programs and the
-// data linked in; afterwards that folder is gone and the folder setup started in is untouched.
+// data linked in; afterwards that folder is gone, and the folder setup started in holds only
+// what the show wrote.
 TEST(Installed, RunsThePlayerInAFolderOfItsOwnAndRemovesIt) {
     SessionOptions options;
     options.installed = true;
     options.player =
         "#!/bin/sh\nout=\"$TMPDIR/..\"\npwd > \"$out/player_dir\"\n"
         "stat -c %a . > \"$out/player_dir_mode\"\nls > \"$out/player_dir_files\"\n"
-        "cp config.kbo \"$out/player_config.kbo\"\n";
+        "cp config.kbo \"$out/player_config.kbo\"\necho picture > morkanth-000.png\n";
     SetupSession session(options);
     session.Start();
     Choose(session, kCardPage, 4);
@@ -681,7 +682,9 @@ TEST(Installed, RunsThePlayerInAFolderOfItsOwnAndRemovesIt) {
     EXPECT_EQ(session.Read("../player_config.kbo"),
               std::string("/d:SILENCE\r\n\r\n/port:$2f8\r\n/irq:3\r\n\r\n") + kFixedLines);
     EXPECT_TRUE(std::filesystem::is_empty(session.run()));
-    EXPECT_TRUE(std::filesystem::is_empty(session.show()));
+    // What the show wrote there (a screenshot, say) is moved to where setup was started.
+    EXPECT_EQ(session.Read("morkanth-000.png"), "picture\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(session.show()), {}), 1);
 }
 
 // A setup with no show beside it, in a folder without one, says so before it takes the terminal.
