@@ -42,6 +42,7 @@ struct Seen {
     int changed[2];  // pixels turning to or from the question's and the greetings' colours
     int extent[2];
     int64_t sound_frames;  // the length of the sound file then
+    uint32_t counter;      // the player's counter then
 };
 
 Window FindWindow(Display* d, Window w) {
@@ -150,7 +151,7 @@ int main() {
     uint32_t counter = 0;
     while (NowNs() - start < int64_t{215} * 1000000000) {
         if (!XShmGetImage(x, window, image, 0, 0, AllPlanes)) break;
-        Seen s{static_cast<double>(NowNs() - start) * 1e-9, 0, {0, 0}, {0, 0}, 0};
+        Seen s{static_cast<double>(NowNs() - start) * 1e-9, 0, {0, 0}, {0, 0}, 0, 0};
         int left[2] = {w, w}, right[2] = {-1, -1};
         double sum = 0;
         int count = 0;
@@ -178,8 +179,10 @@ int main() {
         for (int k = 0; k < 2; ++k) s.extent[k] = (right[k] - left[k]) / 3;  // in source columns
         std::error_code ec;
         s.sound_frames = static_cast<int64_t>(std::filesystem::file_size(heard, ec)) / 8;
+        bool read = ReadPlayerCounter(player, counter);
+        s.counter = counter;
         seen.push_back(s);
-        if (ReadPlayerCounter(player, counter) && counter > 9950 && counter < 20000) break;
+        if (read && counter > 9950 && counter < 20000) break;
     }
     KillAndReap(player);
     XShmDetach(x, &shm);
@@ -234,6 +237,16 @@ int main() {
     }
     std::printf("live: %zu readings of the screen in %.0f s\n", seen.size(),
                 seen.empty() ? 0.0 : seen.back().seconds);
+    // How far the counter ran ahead of the sound played, early in the show and at its end.
+    for (double at : {20.0, seen.empty() ? 0.0 : seen.back().seconds - 1}) {
+        for (const Seen& s : seen) {
+            if (s.seconds < at) continue;
+            double played = static_cast<double>(s.sound_frames - offset) * 50 / kRate;
+            std::printf("live: at %.0f s the counter is %+.1f ms from the music played\n", at,
+                        (s.counter + kClockZeroTicks - played) * 20);
+            break;
+        }
+    }
     PrintOffsets(offsets, "live");
     return 0;
 }

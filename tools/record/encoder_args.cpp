@@ -19,7 +19,7 @@ std::vector<std::string> VideoEncodeArgs(int width, int height, FrameRate rate,
         // A third of the size of the fastest settings at the same fidelity to the frames: more
         // reference frames and B-frames for the show's still pictures and fades, keyframes at
         // most 10 s apart.
-        "-c:v", "libx264", "-preset", "medium", "-tune", "psnr", "-crf", "25",
+        "-c:v", "libx264", "-preset", "medium", "-tune", "psnr", "-crf", "25.1",
         "-bf", "6", "-refs", "5", "-g", "700",
         "-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m",
         "-color_range", "tv",

@@ -113,7 +113,7 @@ bool OpenSoundPipe(VideoPipe& vp, const std::string& ffmpeg, const std::string& 
     std::vector<std::string> argv = {
         ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
         "-f", "s16le", "-ar", "48000", "-ac", "2", "-i", "pipe:0",
-        "-c:a", "aac", "-b:a", "192k", "-f", "mp4", path};
+        "-c:a", "aac", "-b:a", "96k", "-f", "mp4", path};
     // clang-format on
     return StartWithPipe(argv, vp, error);
 }
