@@ -2,8 +2,8 @@
 // player, the real demo in a window on Xvfb (SDL's dummy sound) and setup in a real terminal:
 // whatever ends first, the others end too, the window closes, the terminal is given back, and
 // neither the option file nor the shared block is left behind. A demo whose player stalls still
-// ends when asked. The shared block serves only its owner: a demo started as another user finds
-// no player.
+// ends when it is asked to or its window is closed. The shared block serves only its owner: a
+// demo started as another user finds no player.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ enum class Stall {
 struct StalledCase {
     const char* name;
     Stall stall;
-    int signal;
+    int signal;  // 0: the window is closed instead
 };
 
 void PrintTo(const StalledCase& c, std::ostream* os) {
@@ -154,7 +154,11 @@ TEST_P(StalledPlayer, DemoEndsOnRequestWithoutTheFarewell) {
     ASSERT_GT(demo, 0);
     bool shown = Eventually(20000, [&] { return !Windows().empty(); });
     if (shown) SleepMs(1000);  // well into its wait
-    kill(demo, c.signal);
+    if (c.signal != 0) {
+        kill(demo, c.signal);
+    } else {
+        Shell("DISPLAY=" + display.name + " '" CLOSE_WINDOW "' " + Windows());
+    }
     int status = 0;
     bool ended = WaitFor(demo, 5000, status);
     if (!ended) {
@@ -178,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StalledCase{"never_answers_interrupt", Stall::kNeverAnswers, SIGINT},
                       StalledCase{"never_counts_term", Stall::kNeverCounts, SIGTERM},
                       StalledCase{"clock_stops_term", Stall::kClockStops, SIGTERM},
-                      StalledCase{"clock_stops_interrupt", Stall::kClockStops, SIGINT}),
+                      StalledCase{"clock_stops_interrupt", Stall::kClockStops, SIGINT},
+                      StalledCase{"never_answers_window_closed", Stall::kNeverAnswers, 0},
+                      StalledCase{"clock_stops_window_closed", Stall::kClockStops, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The demo ended mid-show: the player ends, setup cleans up and gives the terminal back. ---
