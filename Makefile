@@ -21,7 +21,7 @@ MAKEFLAGS += --no-print-directory
 .NOTPARALLEL:
 
 .PHONY: all deps configure configure-show configure-tests play video check check-clang bench \
-        sanitize fuzz package format clean web serve-web
+        sanitize fuzz package install format clean web serve-web
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -97,6 +97,12 @@ fuzz: deps
 package: deps-play configure-show
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && cpack
+
+# The programs, the show's data, the manual pages, the icon and the desktop entry under PREFIX.
+PREFIX ?= /usr/local
+install: deps-play configure-show
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 format:
 	find common demo fuzz launcher player tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
