@@ -4,12 +4,13 @@ std::vector<std::string> VideoEncodeArgs(int width, int height, FrameRate rate,
                                          const std::string& path) {
     std::string fps = std::to_string(rate.num) + "/" + std::to_string(rate.den);
     std::string input = "320x" + std::to_string(height);
-    // The frames come with their rows scaled. Colour is converted at that size with full chroma
-    // (BT.601, limited range, as the tags below say), each column is repeated a whole number of
-    // times, and the chroma is subsampled last.
-    std::string filter =
-        "scale=out_color_matrix=bt601:out_range=tv,format=yuv444p,scale=" + std::to_string(width) +
-        ":" + std::to_string(height) + ":flags=neighbor,format=yuv420p,setsar=1";
+    // The frames come with their rows scaled. In one step, colour is converted (BT.601, limited
+    // range, as the tags below say) and each column repeated a whole number of times; the
+    // chroma, at half the width, is one show pixel's: a step through full chroma at the large
+    // size gives the same frames and costs twice the time.
+    std::string filter = "scale=" + std::to_string(width) + ":" + std::to_string(height) +
+                         ":flags=neighbor:out_color_matrix=bt601:out_range=tv,format=yuv420p,"
+                         "setsar=1";
     // clang-format off
     return {
         "-hide_banner", "-loglevel", "error", "-y",
