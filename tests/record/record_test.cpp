@@ -132,7 +132,7 @@ TEST(Record, ProgressThroughAPipeIsALineEveryFivePercent) {
     EXPECT_NE(r.output.find(" left\n"), std::string::npos) << r.output;
 }
 
-TEST(Record, SoundtrackCoversTheFramesWritten) {
+TEST(Record, SoundtrackCoversTheFramesWrittenTheSameOnEveryRun) {
     if (!HaveModule()) GTEST_SKIP() << "no morkanth.s3m in the show folder";
     std::string path = TempDir() + "/sound.wav";
     RecordRun r = Record("--wav " + path + " --from 1000 --to 1500");
@@ -144,6 +144,10 @@ TEST(Record, SoundtrackCoversTheFramesWritten) {
     // sample frames, within a refresh.
     double frames = static_cast<double>(wav.size() - 44) / 4;
     EXPECT_NEAR(frames, 504000, 48000 / 70 + 1);
+    // The soundtrack is as repeatable as the frames: a second run writes the same bytes.
+    std::string again = TempDir() + "/again.wav";
+    ASSERT_EQ(Record("--wav " + again + " --from 1000 --to 1500").status, 0);
+    EXPECT_TRUE(ReadAll(again) == wav) << "two runs wrote different soundtracks";
 }
 
 TEST(Record, VideoIsH264AtTheRefreshRateWithAacSound) {

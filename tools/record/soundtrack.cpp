@@ -62,6 +62,9 @@ class SoundCursor {
     SoundCursor(const std::vector<char>& data, int64_t first_sample,
                 const std::vector<std::string>* only_samples = nullptr)
         : module_(data) {
+        // The 16-bit read adds random dither unless told not to: without this, two runs of
+        // the recorder give soundtracks that differ by one step here and there.
+        module_.ctl_set_integer("dither", 0);
         if (only_samples != nullptr) Mute(*only_samples);
         std::vector<int16_t> skipped(2 * kChunk);
         // Skip what was played before the output starts, sample for sample.
