@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace {
 
 struct RecordRun {
@@ -35,8 +37,8 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 // A folder of this test's own, so that runs in other build folders do not meet.
 std::string TempDir() {
-    char pattern[] = "/tmp/morkanth-record-test-XXXXXX";
-    return mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+    std::string dir = MakeScratchDir("record");
+    return dir.empty() ? "/tmp" : dir;
 }
 
 bool HaveModule() {

@@ -11,6 +11,7 @@
 #include "runtime/volume.h"
 #include "scenes/scene_buffers.h"
 #include "show/sequence.h"
+#include "support/files.h"
 
 namespace {
 
@@ -30,10 +31,9 @@ Bytes SolidPicture(int width, int height, uint8_t colour) {
 }
 
 std::string WriteFixtureShow(const char* tag, const std::function<Bytes(int n)>& fill) {
-    std::string pattern = std::string(::testing::TempDir()) + "scenes15-" + tag + "-XXXXXX";
-    const char* dir = mkdtemp(pattern.data());
-    if (dir == nullptr) {
-        ADD_FAILURE() << "cannot make a folder from " << pattern;
+    const std::string dir = MakeScratchDir((std::string("scenes-") + tag).c_str());
+    if (dir.empty()) {
+        ADD_FAILURE() << "cannot make a scratch folder under /tmp";
         return {};
     }
     Bytes main;
