@@ -185,18 +185,32 @@ inline void StopVirtualDisplay(VirtualDisplay& d) {
     d.report = -1;
 }
 
-// The player whose current directory is dir, or -1.
+// The process that started pid, or -1.
+inline pid_t ParentOf(pid_t pid) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 >= stat.size()) return -1;
+    return std::atoi(stat.c_str() + close + 4);  // after ") S "
+}
+
+// The player whose current directory is dir, or -1. For a moment after each fork the player's
+// child (before it runs the demo) and its block keeper (before it takes its own name and leaves
+// the folder) look like the player too: a process whose parent is a player is not one.
 inline pid_t PlayerIn(const std::string& dir) {
+    auto is_player_process = [](pid_t pid) {
+        return ReadFile("/proc/" + std::to_string(pid) + "/comm") == "kelbra.prg\n";
+    };
     DIR* proc = opendir("/proc");
     if (proc == nullptr) return -1;
     pid_t found = -1;
     while (dirent* e = readdir(proc)) {
         pid_t pid = std::atoi(e->d_name);
-        if (pid <= 0) continue;
-        std::string base = "/proc/" + std::to_string(pid);
-        if (ReadFile(base + "/comm") != "kelbra.prg\n") continue;
+        if (pid <= 0 || !is_player_process(pid)) continue;
         std::error_code ec;
-        if (std::filesystem::read_symlink(base + "/cwd", ec) == dir && Alive(pid)) found = pid;
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec) != dir) {
+            continue;
+        }
+        if (Alive(pid) && !is_player_process(ParentOf(pid))) found = pid;
     }
     closedir(proc);
     return found;
