@@ -23,18 +23,13 @@
 #include <vector>
 
 #include "../record/sync_accents.h"
+#include "platform/monotonic_clock.h"
 #include "support/process_util.h"
 
 namespace {
 
 constexpr int kRate = 44100;
 constexpr double kGain = 0.8;  // /v:80
-
-int64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-}
 
 struct Seen {
     double seconds;
@@ -147,11 +142,11 @@ int main() {
     // the greetings' grey 60 (243).
     std::vector<uint8_t> previous(static_cast<size_t>(w) * h, 0);
     std::vector<Seen> seen;
-    int64_t start = NowNs();
+    int64_t start = MonotonicNs();
     uint32_t counter = 0;
-    while (NowNs() - start < int64_t{215} * 1000000000) {
+    while (MonotonicNs() - start < int64_t{215} * 1000000000) {
         if (!XShmGetImage(x, window, image, 0, 0, AllPlanes)) break;
-        Seen s{static_cast<double>(NowNs() - start) * 1e-9, 0, {0, 0}, {0, 0}, 0, 0};
+        Seen s{static_cast<double>(MonotonicNs() - start) * 1e-9, 0, {0, 0}, {0, 0}, 0, 0};
         int left[2] = {w, w}, right[2] = {-1, -1};
         double sum = 0;
         int count = 0;

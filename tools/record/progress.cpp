@@ -6,13 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+#include "platform/monotonic_clock.h"
 
-int64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-}
+namespace {
 
 // m:ss
 void FormatSeconds(double seconds, char* out, size_t size) {
@@ -27,12 +23,12 @@ void StartProgress(Progress& p, int32_t from, int32_t to) {
     p.on_terminal = isatty(2) != 0;
     p.from = from;
     p.to = std::max(to, from + 1);
-    p.started_ns = NowNs();
+    p.started_ns = MonotonicNs();
 }
 
 void UpdateProgress(Progress& p, int scene, int32_t clock) {
     double done = std::clamp(static_cast<double>(clock - p.from) / (p.to - p.from), 0.0, 1.0);
-    int64_t now = NowNs();
+    int64_t now = MonotonicNs();
     int step = static_cast<int>(done * 20);
     if (p.on_terminal ? now - p.shown_ns < 500000000 : step <= p.shown_step) return;
     p.shown_ns = now;
