@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -17,13 +16,7 @@ std::string Digest(const std::string& text, size_t piece) {
     }
     uint8_t digest[32];
     Sha256Finish(sha, digest);
-    std::string hex;
-    char byte[3];
-    for (uint8_t b : digest) {
-        std::snprintf(byte, sizeof byte, "%02x", b);
-        hex += byte;
-    }
-    return hex;
+    return Sha256Hex(digest);
 }
 
 TEST(PlainSha256, GivesTheStandardsDigests) {

@@ -27,16 +27,6 @@ void HashFrame(ShowHashes* h, int scene, const uint8_t* memory, const uint8_t* d
     ++h->scene_frames[scene];
 }
 
-static std::string Hex(const uint8_t (&digest)[32]) {
-    std::string text;
-    char byte[3];
-    for (uint8_t b : digest) {
-        std::snprintf(byte, sizeof byte, "%02x", b);
-        text += byte;
-    }
-    return text;
-}
-
 std::string FinishShowHashes(ShowHashes* h) {
     std::string lines;
     char line[160];
@@ -51,13 +41,14 @@ std::string FinishShowHashes(ShowHashes* h) {
         show_frames += h->scene_frames[s];
         if (s < 1 || s > 11) continue;
         std::snprintf(line, sizeof line, "scene %d frames %llu sha256 %s\n", s,
-                      static_cast<unsigned long long>(h->scene_frames[s]), Hex(digest).c_str());
+                      static_cast<unsigned long long>(h->scene_frames[s]),
+                      Sha256Hex(digest).c_str());
         lines += line;
     }
     uint8_t digest[32];
     Sha256Finish(show, digest);
     std::snprintf(line, sizeof line, "show frames %llu sha256 %s\n",
-                  static_cast<unsigned long long>(show_frames), Hex(digest).c_str());
+                  static_cast<unsigned long long>(show_frames), Sha256Hex(digest).c_str());
     lines += line;
     delete h;
     return lines;
