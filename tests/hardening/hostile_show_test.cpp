@@ -7,39 +7,28 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "mesh/mesh.h"
 #include "platform/virtual/virtual_machine.h"
 #include "runtime/volume_directory.h"
 #include "runtime/volume_entries.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A show folder of its own: the shipped texture volume and the given main volume.
 std::string ShowWith(const Bytes& main_volume) {
-    char pattern[] = "/tmp/hostile-show-XXXXXX";
-    std::string dir = mkdtemp(pattern);
+    std::string dir = MakeScratchDir("hostile-show");
     fs::copy_file(std::string(SHOW_DIR) + "/virtual.vol", dir + "/virtual.vol");
-    std::ofstream(dir + "/morkanth.vol", std::ios::binary)
-        .write(reinterpret_cast<const char*>(main_volume.data()),
-               static_cast<std::streamsize>(main_volume.size()));
+    WriteFileBytes(dir + "/morkanth.vol", main_volume);
     return dir;
 }
 
 Bytes ShippedVolume() {
-    return ReadAll(std::string(SHOW_DIR) + "/morkanth.vol");
+    return ReadFileBytes(std::string(SHOW_DIR) + "/morkanth.vol");
 }
 
 struct ShowRun {
