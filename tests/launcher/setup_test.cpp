@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/terminal.h"
 
 namespace {
@@ -689,8 +690,7 @@ TEST(Installed, RunsThePlayerInAFolderOfItsOwnAndRemovesIt) {
 
 // A setup with no show beside it, in a folder without one, says so before it takes the terminal.
 TEST(Installed, WithoutAShowSaysWhereItLooked) {
-    char pattern[] = "/tmp/setup-alone-XXXXXX";
-    std::string dir = mkdtemp(pattern);
+    std::string dir = MakeScratchDir("setup-alone");
     std::filesystem::copy_file(std::string(SHOW_DIR) + "/setup", dir + "/setup");
     std::string command = "cd / && '" + dir + "/setup' < /dev/null 2>&1; echo status $?";
     FILE* run = popen(command.c_str(), "r");
@@ -705,7 +705,6 @@ TEST(Installed, WithoutAShowSaysWhereItLooked) {
               0u)
         << said;
     EXPECT_NE(said.find("status 1"), std::string::npos) << said;
-    std::filesystem::remove_all(dir);
 }
 
 // ---- A terminal that cannot be driven ---------------------------------------------------------
