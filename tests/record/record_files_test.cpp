@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,9 +66,8 @@ Outcome Finish(const std::string& dir, pid_t pid) {
 class RecordFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/record-files-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
+        scratch = MakeScratchDir("record-files");
+        ASSERT_FALSE(scratch.empty());
         show = scratch + "/show";
         fs::create_directory(show);
         for (const char* name : {"morkanth.vol", "virtual.vol", "morkanth.s3m"})
@@ -78,7 +79,6 @@ class RecordFiles : public ::testing::Test {
             kill(running, SIGTERM);
             waitpid(running, nullptr, 0);
         }
-        fs::remove_all(scratch);
     }
 
     // Names in folder that the recorder made and did not finish.
