@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,14 +37,12 @@ void Write(const std::string& path, const std::string& text) {
 class OptionFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char name[] = "/tmp/option-file-test-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        dir = MakeScratchDir("option-file");
+        ASSERT_FALSE(dir.empty());
         path = dir + "/config.kbo";
     }
     void TearDown() override {
         if (file.fd >= 0) close(file.fd);
-        fs::remove_all(dir);
     }
     // Nothing but what the test made itself: no half-made file beside the option file.
     std::vector<std::string> Names() {
