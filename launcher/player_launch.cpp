@@ -23,11 +23,16 @@ namespace {
 
 constexpr const char* kOptionFile = "config.kbo";
 
-// Ends the launcher with the system's error number and the place where it happened.
-[[noreturn]] void FailFile(const char* action, int error, const char* where) {
-    std::string message = std::string("cannot ") + action + " \"" + kOptionFile +
-                          "\": " + std::strerror(error) + " (error " + std::to_string(error) +
-                          ", in " + where + ")";
+// Ends the launcher with the reason, or the system's error number, and the place where it
+// happened.
+[[noreturn]] void FailFile(const OptionFileError& error, const char* where) {
+    std::string message = std::string("cannot ") + error.action + " \"" + kOptionFile + "\": ";
+    if (error.error != 0) {
+        message += std::string(std::strerror(error.error)) + " (error " +
+                   std::to_string(error.error) + ", in " + where + ")";
+    } else {
+        message += error.reason + " (in " + where + ")";
+    }
     FailProgram(message);
 }
 
@@ -209,17 +214,13 @@ std::string HandlesLine() {
 
 void WritePlayerOptions() {
     OptionFileError error;
-    if (!CreateOptionFile(kOptionFile, PlayerOptionsText(), option_file, error)) {
-        if (error.error != 0) FailFile(error.action, error.error, "WritePlayerOptions");
-        FailProgram(std::string("cannot ") + error.action + " \"" + kOptionFile +
-                    "\": " + error.reason + " (in WritePlayerOptions)");
-    }
+    if (!CreateOptionFile(kOptionFile, PlayerOptionsText(), option_file, error))
+        FailFile(error, "WritePlayerOptions");
 }
 
 void DeletePlayerOptions() {
     OptionFileError error;
-    if (!RemoveOptionFile(kOptionFile, option_file, error))
-        FailFile(error.action, error.error, "LaunchPlayer");
+    if (!RemoveOptionFile(kOptionFile, option_file, error)) FailFile(error, "LaunchPlayer");
 }
 
 PlayerRun LaunchPlayer() {
