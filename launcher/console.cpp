@@ -190,11 +190,11 @@ void Reprint(bool cursor_below) {
     int rows = std::min(kScreenRows, LINES);
     int top = std::max(0, RowsInUse() - rows);
     int columns = std::min(kScreenColumns, COLS);
+    // InitConsole has seen that the terminal can place the cursor.
     const char* move_to = tigetstr("cup");
-    bool can_move = move_to != nullptr && move_to != reinterpret_cast<char*>(-1);
     Put(tigetstr("sgr0"));
     Put(tigetstr("clear"));
-    for (int r = 0; r < rows && can_move; ++r) {
+    for (int r = 0; r < rows; ++r) {
         Put(tiparm(move_to, r, 0));
         int last_attr = -1;
         for (int c = 0; c < columns; ++c) {
@@ -214,13 +214,11 @@ void Reprint(bool cursor_below) {
         }
     }
     Put(tigetstr("sgr0"));
-    if (can_move) {
-        if (cursor_below) {
-            Put(tiparm(move_to, rows - 1, 0));
-        } else {
-            Put(tiparm(move_to, std::clamp(Screen.row - top, 1, rows) - 1,
-                       std::min(Screen.column, columns) - 1));
-        }
+    if (cursor_below) {
+        Put(tiparm(move_to, rows - 1, 0));
+    } else {
+        Put(tiparm(move_to, std::clamp(Screen.row - top, 1, rows) - 1,
+                   std::min(Screen.column, columns) - 1));
     }
     Put(tigetstr("cnorm"));
     std::fflush(stdout);
