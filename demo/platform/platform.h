@@ -1,5 +1,6 @@
 // The machine as the demo sees it: a handful of plain operations. The runtime calls these and
-// nothing else of the system; each backend (sdl/, virtual/) provides all of them.
+// nothing else of the system; memory and files are shared, each backend (sdl/, virtual/, web/)
+// provides the rest.
 #pragma once
 
 #include <cstddef>

@@ -76,10 +76,6 @@ void ShowIfDirty() {
 
 }  // namespace
 
-uint8_t* PlatformTakeMemory(uint32_t size) {
-    return static_cast<uint8_t*>(std::calloc(size, 1));
-}
-
 std::string PlatformFilePath(const char* name) {
     return name;
 }

@@ -154,10 +154,6 @@ void VirtualSetEsc(bool down) {
 // The platform on virtual time. A present costs a millisecond (a 64000-byte copy over the old
 // bus), every other call a microsecond; a call's effect lands when its cost has passed.
 
-uint8_t* PlatformTakeMemory(uint32_t size) {
-    return static_cast<uint8_t*>(std::calloc(size, 1));
-}
-
 std::string PlatformFilePath(const char* name) {
     m.result->files_opened.push_back(name);
     return m.config->file_dir + "/" + name;

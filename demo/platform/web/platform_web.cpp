@@ -62,10 +62,6 @@ int64_t NextRetraceNs(int64_t now) {
 
 }  // namespace
 
-uint8_t* PlatformTakeMemory(uint32_t size) {
-    return static_cast<uint8_t*>(std::calloc(size, 1));
-}
-
 // The page puts the show's files into the program's own file system before it starts.
 std::string PlatformFilePath(const char* name) {
     return name;
