@@ -62,7 +62,7 @@ int64_t NextRetraceNs(int64_t now) {
 
 }  // namespace
 
-// The page puts the show's files into the program's own file system before it starts.
+// The page hands over the show's files by bare name (page_files.cpp), not a file system.
 std::string PlatformFilePath(const char* name) {
     return name;
 }
