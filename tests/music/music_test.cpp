@@ -96,19 +96,18 @@ const StereoRender& Mix() {
     return mix;
 }
 
-// One sample alone, by name, with every other sample silenced.
+// One instrument alone, by name (all its copies), with every other sample silenced.
 const StereoRender& Stem(const std::string& name) {
     static std::map<std::string, StereoRender> stems;
     auto it = stems.find(name);
     if (it != stems.end()) return it->second;
     const std::vector<ModuleSample> samples = ReadS3mSamples(Module());
-    for (size_t i = 0; i < samples.size(); ++i) {
-        if (samples[i].name == name) {
-            return stems[name] = RenderModule(KeepOnlySample(Module(), i), 48000);
-        }
+    if (std::none_of(samples.begin(), samples.end(),
+                     [&](const ModuleSample& s) { return s.name == name; })) {
+        ADD_FAILURE() << "no sample " << name;
+        return stems[name];
     }
-    ADD_FAILURE() << "no sample " << name;
-    return stems[name];
+    return stems[name] = RenderModule(KeepOnlySamplesNamed(Module(), name), 48000);
 }
 
 // The module's rows in the order they play: their first tick, their speed, their row in the
@@ -274,8 +273,9 @@ TEST(ModulePlayback, LibopenmptLoadsItWithoutWarnings) {
     EXPECT_GT(mod.get_duration_seconds(), kShowEndSeconds + 1.0);
     EXPECT_LT(mod.get_duration_seconds(), kShowEndSeconds + 8.0);
     const std::vector<std::string> expected = {
-        "kick",   "snare", "closed hat", "open hat", "bass", "pad",   "lead",   "pluck", "bell",
-        "impact", "riser", "choir",      "crash",    "blip", "flute", "square", "wind"};
+        "kick",  "snare",  "closed hat", "open hat", "bass",  "pad",    "lead",
+        "pluck", "bell",   "impact",     "riser",    "choir", "crash",  "blip",
+        "flute", "square", "wind",       "bell",     "bell",  "impact", "impact"};
     EXPECT_EQ(mod.get_sample_names(), expected);
     EXPECT_EQ(mod.get_num_samples(), static_cast<int>(expected.size()));
     EXPECT_LE(mod.get_num_channels(), 16) << "the tracker mixes sixteen sample channels";
@@ -356,8 +356,10 @@ TEST(ModulePlayback, StaysMellowAtTheLowestRate) {
 }
 
 TEST(ModulePlayback, FlashesAndWordsSoundOnTheirClock) {
-    // The accent channels (bell 10, impact 11, crash 13) wake up on the tick of each moment,
-    // and not a tick before. Clock positions of the show; the module's tick is clock + 25.
+    // The accent channels (bell 10, impact 11, crash 13) wake up within two ticks of each
+    // moment: a moment whose picture reaches the screen sooner or later than most is struck a
+    // little before or after its tick (the recorder's sync test holds each to its picture).
+    // Clock positions of the show; the module's tick is clock + 25.
     struct Moment {
         int clock;
         int channel;
@@ -384,7 +386,8 @@ TEST(ModulePlayback, FlashesAndWordsSoundOnTheirClock) {
         const int tick = m.clock + kClockOffsetTicks;
         const std::vector<float>& v = vu[m.channel];
         ASSERT_LT(tick + 2, static_cast<int>(v.size()));
-        float before = v[tick - 2], after = std::max(v[tick], v[tick + 1]);
+        float before = v[tick - 4];
+        float after = *std::max_element(v.begin() + tick - 2, v.begin() + tick + 2);
         EXPECT_GT(after, 0.05f) << "clock " << m.clock;
         EXPECT_GT(after, before * 1.5f) << "clock " << m.clock;
     }

@@ -117,6 +117,7 @@ inline double SoundOnset(const std::vector<int16_t>& sound, int channels, int ra
 struct AccentOffsets {
     std::vector<double> ms;  // sound onset less first picture, per accent found
     int leading = 0, late = 0;
+    int missing = 0;  // accents whose picture or sound was not found
 };
 
 inline void AddOffset(AccentOffsets& o, const char* who, const ShowAccent& a, double picture,

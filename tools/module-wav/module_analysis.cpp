@@ -176,14 +176,29 @@ std::vector<ModuleSample> ReadS3mSamples(const std::vector<uint8_t>& m) {
     return out;
 }
 
-std::vector<uint8_t> KeepOnlySample(const std::vector<uint8_t>& module, size_t keep) {
+namespace {
+
+template <typename Keep>
+std::vector<uint8_t> KeepOnlySamplesWhere(const std::vector<uint8_t>& module, Keep keep) {
     std::vector<uint8_t> out = module;
     std::vector<ModuleSample> samples = ReadS3mSamples(module);
     for (size_t i = 0; i < samples.size(); ++i) {
-        if (i == keep) continue;
+        if (keep(i, samples[i])) continue;
         std::fill_n(out.begin() + samples[i].data_at, samples[i].length, uint8_t{128});
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> KeepOnlySample(const std::vector<uint8_t>& module, size_t keep) {
+    return KeepOnlySamplesWhere(module, [&](size_t i, const ModuleSample&) { return i == keep; });
+}
+
+std::vector<uint8_t> KeepOnlySamplesNamed(const std::vector<uint8_t>& module,
+                                          const std::string& name) {
+    return KeepOnlySamplesWhere(module,
+                                [&](size_t, const ModuleSample& s) { return s.name == name; });
 }
 
 Loudness MeasureLoudness(const StereoRender& r) {

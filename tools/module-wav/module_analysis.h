@@ -32,6 +32,10 @@ std::vector<ModuleSample> ReadS3mSamples(const std::vector<uint8_t>& module);
 // A copy of the module in which every sample but `keep` (0-based) plays silence: rendered, it is
 // that sample's stem.
 std::vector<uint8_t> KeepOnlySample(const std::vector<uint8_t>& module, size_t keep);
+// The same for every sample of that name (an instrument may come in several copies): the stem
+// of the instrument.
+std::vector<uint8_t> KeepOnlySamplesNamed(const std::vector<uint8_t>& module,
+                                          const std::string& name);
 
 // K-weighted loudness. Times in seconds, [from, to).
 struct Loudness {

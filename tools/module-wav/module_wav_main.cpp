@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
                          stem_name.c_str());
             return 1;
         }
-        module = KeepOnlySample(module, keep);
+        module = KeepOnlySamplesNamed(module, stem_name);
         stems = false;
     }
     StereoRender mix;

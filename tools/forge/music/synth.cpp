@@ -611,3 +611,12 @@ SynthSample MakeWind() {
     s.loop_end = kLoop;
     return s;
 }
+
+SynthSample StartingLater(SynthSample sample, uint32_t frames) {
+    sample.pcm.insert(sample.pcm.begin(), frames, int8_t{0});
+    if (sample.loop_end != 0) {
+        sample.loop_begin += frames;
+        sample.loop_end += frames;
+    }
+    return sample;
+}

@@ -47,3 +47,7 @@ SynthSample MakeWind();
 
 // Middle C (MIDI 60) in Hz times 10000: the tuning every melodic instrument plays C-4 at.
 constexpr int64_t kMiddleC10000 = 2616256;
+
+// The same sample starting `frames` frames of silence later: an accent placed on a tick can so
+// sound a fraction of a tick after it.
+SynthSample StartingLater(SynthSample sample, uint32_t frames);
