@@ -1,5 +1,5 @@
-// The depth-key radix sort: a stable least-significant-digit sort on four 4-bit digits of the
-// low 16 bits of each entry; the high 16 bits ride along unchanged.
+// The depth-key radix sort: a stable least-significant-digit sort on the low 16 bits of each
+// entry; the high 16 bits ride along unchanged.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@ extern SortListRecord SortList;
 
 struct SortBucketsRecord {
     uint32_t* start[16];  // bucket b begins b x capacity entries into one block
-    uint32_t count[16];
+    uint32_t count[16];   // after a sort: the entries of each value of the key's top four bits
     uint32_t capacity;
 };
 extern SortBucketsRecord SortBuckets;

@@ -72,6 +72,10 @@ TEST(RadixSortKeys, MatchesAStableSortOnRandomLists) {
             std::stable_sort(list.begin(), list.end(),
                              [](uint32_t a, uint32_t b) { return (a & 0xFFFF) < (b & 0xFFFF); });
             ASSERT_EQ(std::vector<uint32_t>(SortList.entries, SortList.entries + n), list) << n;
+            // The counts end as the last digit's pass leaves them: entries per top digit.
+            uint32_t top[16] = {};
+            for (const uint32_t e : list) ++top[(e >> 12) & 15];
+            ASSERT_TRUE(std::equal(top, top + 16, SortBuckets.count)) << n;
         }
     });
 }
