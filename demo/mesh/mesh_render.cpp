@@ -29,18 +29,68 @@ inline int32_t DepthDivisor(int32_t z) {
     return static_cast<int32_t>(static_cast<uint64_t>(product) >> 16);
 }
 
+using Words4 = uint32_t __attribute__((vector_size(16)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+
+// The low 16 bits of each word as a signed number.
+inline Ints4 Low16(Words4 w) {
+    return reinterpret_cast<Ints4>(w << 16) >> 16;
+}
+
+// Bits 16..31 of each word as a signed number: Asr16Low on four words.
+inline Words4 High16(Words4 w) {
+    return reinterpret_cast<Words4>(reinterpret_cast<Ints4>(w) >> 16);
+}
+
+// RotatePointBy on four points at once, each coordinate in its own vector; products and sums
+// wrap modulo 2^32 as the scalar form's do.
+inline void RotateFourBy(const RotationCoefficients& k, Words4& x, Words4& y, Words4& z) {
+    const Words4 sx = Words4{} + static_cast<uint32_t>(k.sx),
+                 cx = Words4{} + static_cast<uint32_t>(k.cx);
+    const Words4 sy = Words4{} + static_cast<uint32_t>(k.sy),
+                 cy = Words4{} + static_cast<uint32_t>(k.cy);
+    const Words4 sz = Words4{} + static_cast<uint32_t>(k.sz),
+                 cz = Words4{} + static_cast<uint32_t>(k.cz);
+    const Words4 y1 = High16(y * cx - z * sx);
+    const Words4 z1 = High16(y * sx + z * cx);
+    const Words4 x2 = High16(x * cy + z1 * sy);
+    const Words4 z2 = High16(z1 * cy - x * sy);
+    const Words4 x3 = High16(x2 * cz - y1 * sz);
+    const Words4 y3 = High16(x2 * sz + y1 * cz);
+    x = x3;
+    y = y3;
+    z = z2;
+}
+
 void TranslateAndRotate(const MeshRendererState& m) {
     const int32_t tx = m.pose[0], ty = m.pose[1], tz = m.pose[2];
     RotationAngles.x = static_cast<uint16_t>(m.pose[3]);
     RotationAngles.y = static_cast<uint16_t>(m.pose[4]);
     RotationAngles.z = static_cast<uint16_t>(m.pose[5]);
     const RotationCoefficients k = CoefficientsOf(RotationAngles);
-    for (uint32_t i = 0; i < m.vertex_count; ++i) {
-        const MeshVertex& v = m.vertices[i];
+    const MeshVertex* v = m.vertices;
+    uint32_t i = 0;
+    for (; i + 4 <= m.vertex_count; i += 4) {
         // Only the low 16 bits of each translated coordinate take part in the rotation.
-        RotationPoint p{static_cast<int16_t>(WrapAdd(v.x, tx)),
-                        static_cast<int16_t>(WrapAdd(v.y, ty)),
-                        static_cast<int16_t>(WrapAdd(v.z, tz))};
+        Words4 x = {static_cast<uint32_t>(v[i].x), static_cast<uint32_t>(v[i + 1].x),
+                    static_cast<uint32_t>(v[i + 2].x), static_cast<uint32_t>(v[i + 3].x)};
+        Words4 y = {static_cast<uint32_t>(v[i].y), static_cast<uint32_t>(v[i + 1].y),
+                    static_cast<uint32_t>(v[i + 2].y), static_cast<uint32_t>(v[i + 3].y)};
+        Words4 z = {static_cast<uint32_t>(v[i].z), static_cast<uint32_t>(v[i + 1].z),
+                    static_cast<uint32_t>(v[i + 2].z), static_cast<uint32_t>(v[i + 3].z)};
+        x = reinterpret_cast<Words4>(Low16(x + static_cast<uint32_t>(tx)));
+        y = reinterpret_cast<Words4>(Low16(y + static_cast<uint32_t>(ty)));
+        z = reinterpret_cast<Words4>(Low16(z + static_cast<uint32_t>(tz)));
+        RotateFourBy(k, x, y, z);
+        for (uint32_t j = 0; j < 4; ++j) {
+            m.view[i + j] = {static_cast<int32_t>(x[j]), static_cast<int32_t>(y[j]),
+                             static_cast<int32_t>(z[j])};
+        }
+    }
+    for (; i < m.vertex_count; ++i) {
+        RotationPoint p{static_cast<int16_t>(WrapAdd(v[i].x, tx)),
+                        static_cast<int16_t>(WrapAdd(v[i].y, ty)),
+                        static_cast<int16_t>(WrapAdd(v[i].z, tz))};
         RotatePointBy(k, p);
         m.view[i] = {p.x, p.y, p.z};
     }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "gfx/fixed.h"
 #include "gfx/sort.h"
 #include "mesh/mesh.h"
 #include "mesh_fixture.h"
@@ -77,6 +79,39 @@ TEST(RenderMesh, TheTranslationMovesTheWorldBeforeTheTurn) {
         RenderMesh();
         EXPECT_EQ(MeshRenderer.view[0].x, 400);
         EXPECT_EQ(MeshRenderer.view[0].z, 0);
+    }));
+}
+
+// Every vertex turns as RotatePointXYZ turns it alone, whatever its place among the others: the
+// coordinates and the translation run over the whole 32-bit range, so the cut to 16 bits wraps.
+TEST(RenderMesh, EveryVertexTurnsAsOnePointDoes) {
+    ASSERT_TRUE(WithRenderer([] {
+        std::mt19937 rng(11);
+        TestModel model;
+        for (int i = 0; i < 4 * 25 + 3; ++i) {
+            model.vertices.push_back({static_cast<int32_t>(rng()), static_cast<int32_t>(rng()),
+                                      static_cast<int32_t>(rng())});
+        }
+        model.faces.push_back({0, 1, 2, 3, 0, 1, 0, 0});
+        model.Use();
+        for (int pose = 0; pose < 20; ++pose) {
+            const auto coordinate = [&] { return static_cast<int16_t>(rng()); };
+            const auto angle = [&] { return static_cast<int16_t>(rng() % 360); };
+            SetPose(coordinate(), coordinate(), coordinate(), angle(), angle(), angle());
+            RenderMesh();
+            for (size_t i = 0; i < model.vertices.size(); ++i) {
+                const MeshVertex& v = model.vertices[i];
+                const int32_t* t = MeshRenderer.pose;
+                RotationPoint p{static_cast<int16_t>(WrapAdd(v.x, t[0])),
+                                static_cast<int16_t>(WrapAdd(v.y, t[1])),
+                                static_cast<int16_t>(WrapAdd(v.z, t[2]))};
+                RotatePointXYZ(p);
+                const MeshVertex& w = MeshRenderer.view[i];
+                ASSERT_EQ(w.x, p.x) << pose << " " << i;
+                ASSERT_EQ(w.y, p.y) << pose << " " << i;
+                ASSERT_EQ(w.z, p.z) << pose << " " << i;
+            }
+        }
     }));
 }
 
