@@ -191,15 +191,16 @@ inline void Store16(uint8_t* out, __m128i bytes) {
     ExchangeIf(exchange, right, left);
     ExchangeIf(exchange, c_right, c_left);
     if (right < 0 || left > 319) return;
-    const int32_t dc = FixedStep(WrapSub(c_right, c_left), right - left);
-    int32_t c = ToFixed(c_left);
-    // Columns left of the image are stepped over in one go: k steps of dc, modulo 2^32.
-    int32_t x = left;
-    if (x < 0) {
-        c = WrapAdd(c, WrapMul(dc, -x));
-        x = 0;
-    }
+    const int32_t x = left < 0 ? 0 : left;
     const int32_t end = right < 319 ? right : 319;
+    // Ends of one value step by 0 and every pixel takes it: so are most rows of a shade frame.
+    if (c_right == c_left) {
+        WriteRun(line + x, end - x + 1, static_cast<uint8_t>(c_left), wide);
+        return;
+    }
+    const int32_t dc = FixedStep(WrapSub(c_right, c_left), right - left);
+    // Columns left of the image are stepped over in one go: x - left steps of dc, modulo 2^32.
+    const int32_t c = WrapAdd(ToFixed(c_left), WrapMul(dc, WrapSub(x, left)));
     WriteRamp(line + x, end - x + 1, static_cast<uint32_t>(c), static_cast<uint32_t>(dc), wide);
 }
 

@@ -203,6 +203,8 @@ TEST(DrawGouraudTriangle, MatchesTheRulesOnRandomTriangles) {
             k.x = 160 + static_cast<int32_t>(rng() % (2 * spread + 1)) - spread;
             k.y = 100 + static_cast<int32_t>(rng() % (2 * spread + 1)) - spread;
             k.value = static_cast<uint8_t>(rng() % 4 == 0 ? (rng() & 1) * 255 : rng());
+            // As in a shade frame: corners a shade or two apart, so many rows end on one value.
+            if (trial % 3 == 2) k.value = static_cast<uint8_t>(40 + rng() % 3);
         }
         if (trial % 17 == 0) c[1].y = c[0].y;
         if (trial % 23 == 0) c[2].y = c[1].y = c[0].y;
