@@ -108,42 +108,52 @@ void FillRowFromTable(int32_t r, const uint8_t* page, uint8_t* target) {
              t.second_v[r], page, target);
 }
 
-// An edge from its upper end p: the steps per row and its crossing on the row before the first
-// one drawn, so that each row adds its step first (a crossing is the edge's position one row
-// further down).
-struct EdgeWalk {
+// An edge from its upper end: the rows it crosses, its steps per row, and its crossing on the row
+// before its upper end, so that each row adds its step first (a crossing is the edge's position
+// one row further down).
+struct Edge {
+    int32_t top, bottom;  // it crosses rows top .. bottom - 1
     int32_t x, u, v;
     int32_t dx, du, dv;
 };
 
-struct Edge {
-    TexVertex p, q;  // upper and lower end
-    int32_t dy;
-};
-
-inline Edge Orient(TexVertex p, TexVertex q) {
+// The three steps of an edge share one reciprocal (or, for a tall edge, the divide).
+inline Edge EdgeOf(TexVertex p, TexVertex q) {
     if (q.y < p.y) std::swap(p, q);
-    return {p, q, q.y - p.y};
+    const int32_t dy = q.y - p.y;
+    Edge e{p.y, q.y, ToFixed(p.x), ToFixed(p.u), ToFixed(p.v), 0, 0, 0};
+    if (static_cast<uint32_t>(dy) < static_cast<uint32_t>(kStepReciprocalCount)) {
+        const uint64_t reciprocal = StepReciprocals.entries[dy];
+        e.dx = StepByReciprocal(q.x - p.x, reciprocal);
+        e.du = StepByReciprocal(q.u - p.u, reciprocal);
+        e.dv = StepByReciprocal(q.v - p.v, reciprocal);
+    } else {
+        e.dx = FixedStep(q.x - p.x, dy);
+        e.du = FixedStep(q.u - p.u, dy);
+        e.dv = FixedStep(q.v - p.v, dy);
+    }
+    return e;
 }
 
-// The edge's walk from row r0 (p.y <= r0 < q.y): r0 - p.y steps taken, modulo 2^32.
+// The edge's walk from row r0 (top <= r0 < bottom): r0 - top steps taken, modulo 2^32.
+struct EdgeWalk {
+    int32_t x, u, v;
+    int32_t dx, du, dv;
+};
 inline EdgeWalk WalkFrom(const Edge& e, int32_t r0) {
-    const int32_t dx = FixedStep(e.q.x - e.p.x, e.dy);
-    const int32_t du = FixedStep(e.q.u - e.p.u, e.dy);
-    const int32_t dv = FixedStep(e.q.v - e.p.v, e.dy);
-    const int32_t k = r0 - e.p.y;
-    return {WrapAdd(ToFixed(e.p.x), WrapMul(dx, k)),
-            WrapAdd(ToFixed(e.p.u), WrapMul(du, k)),
-            WrapAdd(ToFixed(e.p.v), WrapMul(dv, k)),
-            dx,
-            du,
-            dv};
+    const int32_t k = r0 - e.top;
+    return {WrapAdd(e.x, WrapMul(e.dx, k)),
+            WrapAdd(e.u, WrapMul(e.du, k)),
+            WrapAdd(e.v, WrapMul(e.dv, k)),
+            e.dx,
+            e.du,
+            e.dv};
 }
 
 // Rows r0..r1, each crossed by edges a and b, a being the earlier of the two in walking order
 // and so the one whose crossing the table takes as the first.
-void FillSegment(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, const uint8_t* page,
-                 uint8_t* target) {
+void FillSegmentAsTheTableDoes(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, const uint8_t* page,
+                               uint8_t* target) {
     TexEdgeTableRecord& t = TexEdgeTable;
     for (int32_t r = r0; r <= r1; ++r) {
         a.x = WrapAdd(a.x, a.dx);
@@ -169,6 +179,86 @@ void FillSegment(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, const uint8_t* 
         t.second_v[r] = b.v;
         FillSpan(r, a.x, a.u, a.v, b.x, b.u, b.v, page, target);
     }
+}
+
+// The same rows for a segment that PlainSide has vouched for: every crossing on the screen, the
+// left edge the same on every row, and no first crossing on the empty mark. Where both crossings
+// fall in one column the span is empty whichever end is taken as the left, so no row needs the
+// exchange or the clipping, and every span is shorter than the reciprocal table.
+template <bool kSecondLeft>
+void FillPlainSegment(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, const uint8_t* page,
+                      uint8_t* target) {
+    TexEdgeTableRecord& t = TexEdgeTable;
+    for (int32_t r = r0; r <= r1; ++r) {
+        a.x = WrapAdd(a.x, a.dx);
+        a.u = WrapAdd(a.u, a.du);
+        a.v = WrapAdd(a.v, a.dv);
+        b.x = WrapAdd(b.x, b.dx);
+        b.u = WrapAdd(b.u, b.du);
+        b.v = WrapAdd(b.v, b.dv);
+        t.first_x[r] = a.x;
+        t.first_u[r] = a.u;
+        t.first_v[r] = a.v;
+        t.second_u[r] = b.u;
+        t.second_v[r] = b.v;
+        const EdgeWalk& left = kSecondLeft ? b : a;
+        const EdgeWalk& right = kSecondLeft ? a : b;
+        const int32_t xs = Asr16(left.x), xe = Asr16(right.x);
+        t.second_x[r] = xe;
+        const int32_t n = xe - xs;
+        if (n == 0) continue;
+        const uint64_t reciprocal = StepReciprocals.entries[n];
+        const int32_t du = StepByReciprocal(Asr16(WrapSub(right.u, left.u)), reciprocal);
+        const int32_t dv = StepByReciprocal(Asr16(WrapSub(right.v, left.v)), reciprocal);
+        MapSpan(target + RowOffsets[r] + xs, n, PackUV(left.u, left.v), PackUV(du, dv), page);
+    }
+}
+
+enum class SegmentSide { kFirstLeft, kSecondLeft, kMixed };
+
+// Which edge's crossings lie left on every row of the segment, when its rows need nothing of the
+// general rules: the crossings of rows 1..rows (steps from the walks' start) are x + j dx, each a
+// straight line, so when both ends of both edges lie in columns 0..319 so does every crossing,
+// without wrapping, and an order that holds at both ends holds on every row. A first crossing
+// whose line passes the empty mark sends the segment the general way.
+SegmentSide PlainSide(const EdgeWalk& a, const EdgeWalk& b, int32_t rows) {
+    constexpr int64_t kRightEdge = int64_t{320} << 16;
+    const int64_t a_first = int64_t{a.x} + a.dx, a_last = int64_t{a.x} + int64_t{a.dx} * rows;
+    const int64_t b_first = int64_t{b.x} + b.dx, b_last = int64_t{b.x} + int64_t{b.dx} * rows;
+    const bool on_screen = std::min({a_first, a_last, b_first, b_last}) >= 0 &&
+                           std::max({a_first, a_last, b_first, b_last}) < kRightEdge;
+    const bool passes_mark =
+        std::min(a_first, a_last) <= kTexRowEmpty && std::max(a_first, a_last) >= kTexRowEmpty;
+    if (!on_screen || passes_mark) return SegmentSide::kMixed;
+    if (a_first <= b_first && a_last <= b_last) return SegmentSide::kFirstLeft;
+    if (b_first <= a_first && b_last <= a_last) return SegmentSide::kSecondLeft;
+    return SegmentSide::kMixed;
+}
+
+void FillSegment(int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWalk& b, const uint8_t* page,
+                 uint8_t* target) {
+    switch (PlainSide(a, b, r1 - r0 + 1)) {
+        case SegmentSide::kFirstLeft:
+            return FillPlainSegment<false>(r0, r1, a, b, page, target);
+        case SegmentSide::kSecondLeft:
+            return FillPlainSegment<true>(r0, r1, a, b, page, target);
+        case SegmentSide::kMixed:
+            return FillSegmentAsTheTableDoes(r0, r1, a, b, page, target);
+    }
+}
+
+// A triangle's bottom row, which no edge crosses: marked empty, it is drawn from the table. Its
+// first x, the mark, is 0 whole pixels, and its second x is a whole-pixel end that an earlier
+// span left there, 0 or -1 pixels when taken as 16.16, so the span it makes is empty or lies
+// left of column 0: nothing is drawn and the row's end becomes 0. Any other value takes the rule.
+inline void FillBottomRow(int32_t r, const uint8_t* page, uint8_t* target) {
+    TexEdgeTableRecord& t = TexEdgeTable;
+    t.first_x[r] = kTexRowEmpty;
+    if (static_cast<uint32_t>(WrapAdd(t.second_x[r], 65536)) < 2u * 65536u) {
+        t.second_x[r] = 0;
+        return;
+    }
+    FillRowFromTable(r, page, target);
 }
 
 }  // namespace
@@ -203,31 +293,27 @@ void DrawTexturedTriangle(const TexVertex& a, const TexVertex& b, const TexVerte
     if (bottom < TexClipTop) return;
     const int32_t last = bottom < TexClipBottom ? bottom : TexClipBottom;
 
-    // The edges (a, b), (b, c) and (c, a) fill the rows p.y .. q.y - 1 between their ends, so
+    // The edges (a, b), (b, c) and (c, a) fill the rows top .. bottom - 1 between their ends, so
     // each row from top to bottom - 1 is crossed by exactly two of them: the rows above the
     // middle corner by the edges that meet at the top corner, the rest by the edges that meet at
     // the bottom one. Rows are filled one by one, each straight from its two crossings.
-    const Edge edges[3] = {Orient(a, b), Orient(b, c), Orient(c, a)};
+    const Edge edges[3] = {EdgeOf(a, b), EdgeOf(b, c), EdgeOf(c, a)};
     const int32_t middle = std::max(std::min(a.y, b.y), std::min(std::max(a.y, b.y), c.y));
     const int32_t crossed_end = (bottom - 1 < last ? bottom - 1 : last) + 1;
     const int32_t bounds[3] = {first, std::clamp(middle, first, crossed_end), crossed_end};
     for (int part = 0; part < 2; ++part) {
         const int32_t r0 = bounds[part];
-        const int32_t r1 = (part == 0 ? bounds[1] : bounds[2]) - 1;
+        const int32_t r1 = bounds[part + 1] - 1;
         if (r0 > r1) continue;
         int found = 0;
         const Edge* pair[2] = {};
         for (const Edge& e : edges) {
-            if (e.dy > 0 && e.p.y <= r0 && e.q.y > r1 && found < 2) pair[found++] = &e;
+            if (e.top < e.bottom && e.top <= r0 && e.bottom > r1 && found < 2) pair[found++] = &e;
         }
         if (found < 2) continue;
         FillSegment(r0, r1, WalkFrom(*pair[0], r0), WalkFrom(*pair[1], r0), page, target);
     }
-    // The bottom row has no crossings: marked empty, it is drawn from the table's stale end.
-    if (bottom <= last) {
-        TexEdgeTable.first_x[bottom] = kTexRowEmpty;
-        FillRowFromTable(bottom, page, target);
-    }
+    if (bottom <= last) FillBottomRow(bottom, page, target);
 }
 
 void DrawTexturedQuad(const uint8_t* page, uint8_t* target) {

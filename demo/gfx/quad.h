@@ -34,20 +34,27 @@ inline void ExchangeIf(bool exchange, int32_t& a, int32_t& b) {
     b = static_cast<int32_t>(static_cast<uint32_t>(b) ^ d);
 }
 
+// The step of a whole-number difference d over a span or edge whose reciprocal entry is given:
+// DivTrunc(ToFixed(d), n) for n below the table's end. ToFixed keeps d's low 16 bits, so the
+// dividend is a x 65536 with a = d as a signed 16-bit number, |a| <= 2^15; |a| x ceil(2^42 / n)
+// fits in 64 bits and, shifted down by 26, is floor(|a| x 65536 / n) exactly for every n below
+// 2^10. The arithmetic shift of a negative product rounds toward minus infinity, that is it gives
+// -ceil(|a| x ceil(2^42 / n) / 2^26); adding 2^26 - 1 first makes it -floor(...), the quotient
+// truncated toward zero. Entry 0 gives 0.
+inline int32_t StepByReciprocal(int32_t d, uint64_t reciprocal) {
+    const int64_t a = static_cast<int16_t>(d);
+    const int64_t toward_zero = (a >> 63) & ((int64_t{1} << 26) - 1);
+    return static_cast<int32_t>((a * static_cast<int64_t>(reciprocal) + toward_zero) >> 26);
+}
+
 // DivTrunc(ToFixed(d), n) for n >= 1: the per-row or per-pixel step of a whole-number difference
-// d over n rows or pixels, in 16.16. ToFixed keeps d's low 16 bits, so the dividend is a (d as a
-// signed 16-bit number) x 65536 and its size m is at most 2^15; m x ceil(2^42 / n) then fits in
-// 64 bits and, shifted down by 26, is floor(m x 65536 / n) exactly for every n below 2^10.
-// Longer divisors take the divide; n = 0 gives 0.
+// d over n rows or pixels, in 16.16. Longer divisors than the table holds take the divide; n = 0
+// gives 0.
 inline int32_t FixedStep(int32_t d, int32_t n) {
     if (static_cast<uint32_t>(n) >= static_cast<uint32_t>(kStepReciprocalCount)) {
         return DivTrunc(ToFixed(d), n);
     }
-    const int32_t a = static_cast<int16_t>(d);
-    const uint32_t sign = static_cast<uint32_t>(a >> 31);  // all ones below zero
-    const uint32_t m = (static_cast<uint32_t>(a) ^ sign) - sign;
-    const uint32_t q = static_cast<uint32_t>((uint64_t{m} * StepReciprocals.entries[n]) >> 26);
-    return static_cast<int32_t>((q ^ sign) - sign);
+    return StepByReciprocal(d, StepReciprocals.entries[n]);
 }
 
 struct QuadCorner {

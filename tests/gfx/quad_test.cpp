@@ -218,11 +218,20 @@ TEST(DrawTexturedQuad, MatchesTheRulesOnRandomQuads) {
     std::vector<uint8_t> page(65536);
     for (uint8_t& b : page) b = static_cast<uint8_t>(rng());
     Frame a, b;
-    for (int trial = 0; trial < 4000; ++trial) {
-        const int spread = trial % 4 == 0 ? 1500 : trial % 4 == 1 ? 12 : 300;
+    // Where the corners fall: around a centre (-1: anywhere on the screen) within a spread. Small
+    // faces at the left and right edges have crossings on the empty mark and past the last column.
+    struct Kind {
+        int cx, cy, spread;
+    };
+    const Kind kinds[] = {{160, 100, 1500}, {160, 100, 12}, {160, 100, 300}, {160, 100, 300},
+                          {2, 100, 24},     {318, 100, 24}, {-1, -1, 40}};
+    for (int trial = 0; trial < 6000; ++trial) {
+        Kind k = kinds[trial % std::size(kinds)];
+        if (k.cx < 0) k.cx = static_cast<int>(rng() % 320), k.cy = static_cast<int>(rng() % 200);
         int corners[8];
         for (int i = 0; i < 8; ++i)
-            corners[i] = (i % 2 ? 100 : 160) + static_cast<int>(rng() % (2 * spread + 1)) - spread;
+            corners[i] =
+                (i % 2 ? k.cy : k.cx) + static_cast<int>(rng() % (2 * k.spread + 1)) - k.spread;
         if (trial % 13 == 0) corners[3] = corners[1];
         SetQuad(corners, 1 + rng() % 256, 1 + rng() % 256);
         QuadTexOrigin = {static_cast<int32_t>(rng() % 256), static_cast<int32_t>(rng() % 256)};
