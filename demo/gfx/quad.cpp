@@ -150,6 +150,18 @@ inline EdgeWalk WalkFrom(const Edge& e, int32_t r0) {
             e.dv};
 }
 
+// 1 when the edge crosses every row r0..r1 (r0 <= r1).
+inline uint32_t Crosses(const Edge& e, int32_t r0, int32_t r1) {
+    return static_cast<uint32_t>(e.top <= r0) & static_cast<uint32_t>(e.bottom > r1);
+}
+
+// The first two edges of a three-bit set, and the sets that have two.
+struct EdgePair {
+    uint8_t first, second;
+};
+constexpr EdgePair kEdgePairs[8] = {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 2}, {1, 2}, {0, 1}};
+constexpr uint32_t kPairMasks = (1u << 3) | (1u << 5) | (1u << 6) | (1u << 7);
+
 // Rows r0..r1, each crossed by edges a and b, a being the earlier of the two in walking order
 // and so the one whose crossing the table takes as the first.
 void FillSegmentAsTheTableDoes(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, const uint8_t* page,
@@ -305,13 +317,14 @@ void DrawTexturedTriangle(const TexVertex& a, const TexVertex& b, const TexVerte
         const int32_t r0 = bounds[part];
         const int32_t r1 = bounds[part + 1] - 1;
         if (r0 > r1) continue;
-        int found = 0;
-        const Edge* pair[2] = {};
-        for (const Edge& e : edges) {
-            if (e.top < e.bottom && e.top <= r0 && e.bottom > r1 && found < 2) pair[found++] = &e;
-        }
-        if (found < 2) continue;
-        FillSegment(r0, r1, WalkFrom(*pair[0], r0), WalkFrom(*pair[1], r0), page, target);
+        // One bit for each edge that crosses every row of the segment (and so is not flat), in
+        // walking order; the first two name the pair.
+        const uint32_t crossing = Crosses(edges[0], r0, r1) | Crosses(edges[1], r0, r1) << 1 |
+                                  Crosses(edges[2], r0, r1) << 2;
+        if (((kPairMasks >> crossing) & 1) == 0) continue;
+        const EdgePair& pair = kEdgePairs[crossing];
+        FillSegment(r0, r1, WalkFrom(edges[pair.first], r0), WalkFrom(edges[pair.second], r0), page,
+                    target);
     }
     if (bottom <= last) FillBottomRow(bottom, page, target);
 }
