@@ -219,3 +219,36 @@ TEST(DrawGouraudTriangle, MatchesTheRulesOnRandomTriangles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Spans whose ends differ by one value or none, long and short, whole and clipped: a run with at
+// most one odd pixel, where the lengths that are powers of two and those beyond 65536 pixels
+// change which pixel that is.
+TEST(DrawGouraudSpan, EndsOneValueApartMatchTheRules) {
+    const std::pair<int32_t, int32_t> ends[] = {
+        {5, 5},        {5, 6},       {3, 7},        {3, 11},         {0, 319}, {-20, 12},
+        {300, 340},    {-1, 318},    {-64, 0},      {-3, 125},       {2, 258}, {-65000, 300},
+        {-65216, 320}, {-65300, 10}, {-70000, 319}, {-40000, 30000},
+    };
+    std::vector<uint8_t> a(64000), b(64000);
+    for (const auto& [left, right] : ends) {
+        for (int32_t d = -1; d <= 1; ++d) {
+            for (const bool reversed : {false, true}) {
+                std::fill(a.begin(), a.end(), kUntouched);
+                std::fill(b.begin(), b.end(), kUntouched);
+                const int32_t c_left = 40, c_right = 40 + d;
+                if (reversed) {
+                    DrawGouraudSpan(a.data(), 7, left, right, c_left, c_right);
+                    RefSpan(b.data(), 7, left, right, c_left, c_right);
+                } else {
+                    DrawGouraudSpan(a.data(), 7, right, left, c_right, c_left);
+                    RefSpan(b.data(), 7, right, left, c_right, c_left);
+                }
+                ASSERT_EQ(a, b) << left << ".." << right << " d " << d << " " << reversed;
+            }
+        }
+    }
+}
+
+}  // namespace
