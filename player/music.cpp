@@ -46,6 +46,8 @@ int64_t music_rendered;  // frames of music rendered since the last rewind
 int64_t last_callback_ns;
 uint32_t epoch;
 bool held = true;
+// The module starts this many frames of silence after PlayMusic: see kCounterLeadNs.
+int64_t lead_frames_left;
 int64_t heard_max;  // keeps the frames heard from going down between rewinds
 
 void FillBuffer(void*, Uint8* stream, int len) {
@@ -55,16 +57,21 @@ void FillBuffer(void*, Uint8* stream, int len) {
     if (held) {
         std::memset(stream, 0, static_cast<size_t>(len));
     } else {
-        size_t done =
-            channels == 1
-                ? openmpt_module_read_float_mono(module, static_cast<int32_t>(rate),
-                                                 static_cast<size_t>(frames), out)
-                : openmpt_module_read_interleaved_float_stereo(module, static_cast<int32_t>(rate),
-                                                               static_cast<size_t>(frames), out);
+        // The lead's silence first, then the module.
+        const int64_t quiet = std::min(frames, lead_frames_left);
+        std::memset(out, 0, static_cast<size_t>(quiet * channels) * sizeof(float));
+        lead_frames_left -= quiet;
+        float* music = out + quiet * channels;
+        const auto wanted = static_cast<size_t>(frames - quiet);
+        size_t done = channels == 1 ? openmpt_module_read_float_mono(
+                                          module, static_cast<int32_t>(rate), wanted, music)
+                                    : openmpt_module_read_interleaved_float_stereo(
+                                          module, static_cast<int32_t>(rate), wanted, music);
         int64_t samples = frames * channels;
-        for (int64_t i = static_cast<int64_t>(done) * channels; i < samples; ++i) out[i] = 0.0f;
+        for (int64_t i = (quiet + static_cast<int64_t>(done)) * channels; i < samples; ++i)
+            out[i] = 0.0f;
         for (int64_t i = 0; i < samples; ++i) out[i] *= gain;
-        music_rendered += frames;  // past the module's end too
+        music_rendered += frames;  // the lead and past the module's end too
     }
     chunks[chunk_count % kChunkRing] = chunk;
     ++chunk_count;
@@ -205,6 +212,7 @@ void PlayMusic() {
         return;
     }
     SDL_LockAudioDevice(device);
+    if (held) lead_frames_left = kCounterLeadNs * int64_t{rate} / 1000000000;
     held = false;
     SDL_UnlockAudioDevice(device);
 }
@@ -229,12 +237,7 @@ uint32_t MusicFrameRate() {
     return silent ? 1000000000u : rate;
 }
 
-uint64_t MusicTicksPlayed() {
-    // The demo's picture of a clock position reaches the window up to two refreshes (2 x 1796 /
-    // 125875 s) after the counter has passed it: the frame is drawn, then waits for a retrace.
-    // While the music plays the counter runs that far ahead of the music heard, so that the
-    // sound of a tick never comes before its picture.
-    uint64_t frames = MusicFramesPlayed();
-    if (!MusicHeld()) frames += uint64_t{MusicFrameRate()} * 2 * 1796 / 125875;
-    return frames * kPlayerUnitsPerSecond / MusicFrameRate();
+uint64_t MusicNsPlayed() {
+    const uint64_t frames = MusicFramesPlayed(), rate = MusicFrameRate();
+    return frames / rate * 1000000000 + frames % rate * 1000000000 / rate;
 }

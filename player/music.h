@@ -1,6 +1,6 @@
 // The music: the module rendered by libopenmpt into an SDL2 audio device, or, without sound, a
 // monotonic clock that stands in for it. Either way the music is held at its start until
-// PlayMusic, and MusicTicksPlayed says how far it has been heard.
+// PlayMusic, and MusicNsPlayed says how far it has been heard.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +24,10 @@ void RewindMusic();
 void PlayMusic();
 bool MusicHeld();
 
-// Ticks (50 a second) of music heard since the last rewind, and two refreshes of the demo's
-// display more while the music plays, which its picture takes to reach the screen. Never goes
-// down between rewinds.
-uint64_t MusicTicksPlayed();
+// Nanoseconds of music heard since the music last started to play, the silence before the
+// module included (kCounterLeadNs, which the demo's picture of a clock position takes to reach
+// the screen). Never goes down between rewinds.
+uint64_t MusicNsPlayed();
 // The same in sample frames at the device rate, and that rate; the silent clock counts
 // nanoseconds at a rate of 10^9.
 uint64_t MusicFramesPlayed();

@@ -17,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -255,17 +256,27 @@ void StartChild(const std::string& program, const std::string& option_file,
     }
 }
 
-// The player's side of the link, run every two milliseconds: calls wait at most that long for
-// their answer, and the counter lags the music by at most a tenth of a unit.
+// The player's side of the link, run every two milliseconds and just after each unit of the
+// counter: calls wait at most that long for their answer, and the counter goes up within a
+// twentieth of a millisecond of the music reaching the unit.
 struct Link {
-    uint32_t served = 0;    // the last call number answered
-    uint64_t credited = 0;  // ticks of music already added to the counter
-    bool asked = false;     // the child has called a function
+    uint32_t served = 0;       // the last call number answered
+    uint64_t credited = 0;     // ticks of music already added to the counter
+    int64_t next_unit_ns = 0;  // when the counter next goes up
+    // The instants at which the music began as the last readings of the sound heard give them.
+    struct Start {
+        int64_t at, start;
+    };
+    static constexpr size_t kStarts = 128;
+    Start starts[kStarts] = {};
+    size_t start_count = 0;
+    bool asked = false;  // the child has called a function
 };
 
 void ZeroCounter(Link& link) {
     block->counter.store(0, std::memory_order_release);
     link.credited = 0;
+    link.start_count = 0;
 }
 
 void ServeCall(Link& link) {
@@ -285,12 +296,60 @@ void ServeCall(Link& link) {
     block->done_number.store(number, std::memory_order_release);
 }
 
+// How far the counter's zero as the player last gave it may stray before it is given again.
+constexpr int64_t kZeroDeadbandNs = 250000;
+// The counter is credited this long after the music reaches a unit.
+constexpr int64_t kUnitLateNs = 50000;
+// How long the instants at which the music began, as the readings of the sound heard give them,
+// are kept to take the latest.
+constexpr int64_t kStartWindowNs = 64000000;
+
+// When the music began, heard from the speaker: the latest of the recent readings. A reading of
+// the sound heard is never behind the speaker but runs ahead of it by up to a device buffer
+// between callbacks (a device may take two buffers at once), so the latest start that a
+// reading gives is the truest.
+int64_t MusicStartNs(Link& link, int64_t now, uint64_t heard_ns) {
+    link.starts[link.start_count % Link::kStarts] = {now, now - static_cast<int64_t>(heard_ns)};
+    ++link.start_count;
+    int64_t latest = now - static_cast<int64_t>(heard_ns);
+    const size_t kept = std::min<size_t>(link.start_count, Link::kStarts);
+    for (size_t k = 0; k < kept; ++k) {
+        const Link::Start& s = link.starts[k];
+        if (now - s.at <= kStartWindowNs) latest = std::max(latest, s.start);
+    }
+    return latest;
+}
+
+// Adds the units heard since the last call to the counter, and says when the counter read 0:
+// the counter is the units heard less those that were heard when the demo last set it.
 void CreditTicks(Link& link) {
-    uint64_t ticks = MusicTicksPlayed();
-    if (ticks <= link.credited) return;
-    block->counter.fetch_add(static_cast<uint32_t>(ticks - link.credited),
-                             std::memory_order_acq_rel);
-    link.credited = ticks;
+    if (MusicHeld()) {
+        link.start_count = 0;
+        block->counter_zero_ns.store(0, std::memory_order_release);
+        return;
+    }
+    const uint64_t heard_ns = MusicNsPlayed();
+    const int64_t now = MonotonicNs();
+    const int64_t start = MusicStartNs(link, now, heard_ns);
+    const uint64_t ticks = static_cast<uint64_t>(std::max<int64_t>(0, now - start)) / kPlayerUnitNs;
+    uint32_t counter;
+    if (ticks > link.credited) {
+        const auto add = static_cast<uint32_t>(ticks - link.credited);
+        counter = block->counter.fetch_add(add, std::memory_order_acq_rel) + add;
+        link.credited = ticks;
+    } else {
+        counter = block->counter.load(std::memory_order_acquire);
+    }
+    const uint32_t units_before = static_cast<uint32_t>(link.credited) - counter;
+    const int64_t zero = start + static_cast<int64_t>(units_before) * kPlayerUnitNs;
+    link.next_unit_ns = zero + (int64_t{counter} + 1) * kPlayerUnitNs;
+    // Given again only when it has strayed, so that the demo's retraces keep their pace and
+    // still follow the device's clock.
+    const int64_t published = block->counter_zero_ns.load(std::memory_order_relaxed);
+    if (published == 0 || zero - published > kZeroDeadbandNs ||
+        published - zero > kZeroDeadbandNs) {
+        block->counter_zero_ns.store(zero, std::memory_order_release);
+    }
 }
 
 int StatusOf(int wait_status) {
@@ -356,8 +415,15 @@ int main(int argc, char** argv) {
 
     int64_t child_start = MonotonicNs();
     Link link;
-    const timespec period{0, 2000000};
     for (;;) {
+        // Every two milliseconds, and just after the counter's next unit, so that the counter
+        // goes up when the music reaches it.
+        int64_t wait = 2000000;
+        if (!MusicHeld()) {
+            wait = std::clamp<int64_t>(link.next_unit_ns - MonotonicNs() + kUnitLateNs, kUnitLateNs,
+                                       wait);
+        }
+        const timespec period{0, static_cast<long>(wait)};
         siginfo_t info;
         int sig = sigtimedwait(&stops, &info, &period);
         if (sig == SIGCHLD) {

@@ -26,9 +26,15 @@ struct PlayerBlock {
     std::atomic<uint32_t> call_code;
     std::atomic<uint32_t> call_number;
     std::atomic<uint32_t> done_number;
+    // The monotonic instant (CLOCK_MONOTONIC, ns) at which the counter read exactly 0, to the
+    // fraction of a unit: the counter is the units from there at 50 a second. 0 while the music
+    // is held. The player updates it as it credits the counter, so it follows the sound device's
+    // own clock; the demo times its retraces from it.
+    std::atomic<int64_t> counter_zero_ns;
 };
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
+static_assert(std::atomic<int64_t>::is_always_lock_free);
 static_assert(offsetof(PlayerBlock, counter) % 4 == 0);
 
 // The size of the shared object, a little more than the block.
@@ -36,6 +42,15 @@ constexpr size_t kPlayerBlockBytes = 256;
 static_assert(sizeof(PlayerBlock) <= kPlayerBlockBytes);
 
 constexpr int kPlayerUnitsPerSecond = 50;
+constexpr int64_t kPlayerUnitNs = 1000000000 / kPlayerUnitsPerSecond;
+
+// How far the counter runs ahead of the module heard: the player plays this much silence when
+// function 3 starts the music, and the counter counts it. The picture of a clock position
+// reaches the screen two or three refreshes after the clock has passed it (the frame is drawn,
+// the scene waits for a retrace and presents, the screen shows it from the refresh after), so
+// the sound of a tick is heard three refreshes (3 x 800 x 449 dots of 1/25.175 MHz) after its
+// tick, less the copy's millisecond. The recorder delays its soundtrack by the same.
+constexpr int64_t kCounterLeadNs = 3 * 14368000000 / 1007 - 1000000;
 
 // "/kelbra-<pid>" into name (at least 32 bytes).
 inline void PlayerBlockName(char* name, size_t size, long pid) {

@@ -273,9 +273,9 @@ TEST(ModulePlayback, LibopenmptLoadsItWithoutWarnings) {
     EXPECT_GT(mod.get_duration_seconds(), kShowEndSeconds + 1.0);
     EXPECT_LT(mod.get_duration_seconds(), kShowEndSeconds + 8.0);
     const std::vector<std::string> expected = {
-        "kick",  "snare",  "closed hat", "open hat", "bass",  "pad",    "lead",
-        "pluck", "bell",   "impact",     "riser",    "choir", "crash",  "blip",
-        "flute", "square", "wind",       "bell",     "bell",  "impact", "impact"};
+        "kick", "snare",  "closed hat", "open hat", "bass",  "pad",    "lead",  "pluck",
+        "bell", "impact", "riser",      "choir",    "crash", "blip",   "flute", "square",
+        "wind", "bell",   "bell",       "bell",     "bell",  "impact", "impact"};
     EXPECT_EQ(mod.get_sample_names(), expected);
     EXPECT_EQ(mod.get_num_samples(), static_cast<int>(expected.size()));
     EXPECT_LE(mod.get_num_channels(), 16) << "the tracker mixes sixteen sample channels";

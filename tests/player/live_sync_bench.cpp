@@ -1,12 +1,12 @@
 // How the live show's sound meets its picture: the show played by kelbra.prg under Xvfb, its
 // sound through SDL's disk driver. The bench reads the window's pixels from the X server as
-// often as it can and the length of the sound file at the same instants; for each accent of the
-// show it prints when the first picture showing it was on the screen and when its sound was
-// played, and the offset between the two.
+// often as it can; for each accent of the show it prints when the recorder's frame that first
+// shows it was on the screen and when its sound was played, and the offset between the two.
 //
-// The disk driver writes each buffer as the device would start to play it, so the file's
-// length at an instant is the sound played by then. Where each accent lies in the file follows
-// from the module itself: the music starts at the file's first sound, and the onsets of the
+// The disk driver writes each buffer as the device would start to play it and then waits as long
+// as the buffer lasts, so a buffer is heard from the instant the file grew by it. A thread of its
+// own watches the file's length closely for those instants. Where each accent lies in the file
+// follows from the module itself: the music starts at the file's first sound, and the onsets of the
 // accents are found in the module rendered with only the accent instruments.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,29 +15,37 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
+#include <thread>
 #include <vector>
 
+#include "../record/recorder_sync.h"
 #include "../record/sync_accents.h"
 #include "platform/monotonic_clock.h"
+#include "platform/player_block.h"
+#include "show/virtual_show.h"
 #include "support/process_util.h"
 
 namespace {
 
 constexpr int kRate = 44100;
 constexpr double kGain = 0.8;  // /v:80
+// The greetings' caption colour, 60 of 63, as the window shows it.
+constexpr uint32_t kGreetingGrey = 0xF3F3F3;
 
 struct Seen {
     double seconds;
-    double brightness;
-    int changed[2];  // pixels turning to or from the question's and the greetings' colours
-    int extent[2];
+    uint64_t hash;         // of the picture read back at the centres of its source pixels
+    int grey_extent;       // source columns from the first to the last pixel of the greetings' grey
     int64_t sound_frames;  // the length of the sound file then
     uint32_t counter;      // the player's counter then
+    int64_t zero_ns;       // when the player says that counter read 0 (monotonic)
 };
 
 Window FindWindow(Display* d, Window w) {
@@ -80,6 +88,26 @@ std::vector<float> RenderModule(const std::string& path, const std::vector<std::
     return out;
 }
 
+// The instants at which the sound file grew, and its length in sample frames from then.
+struct Growth {
+    double seconds;
+    int64_t frames;
+};
+
+void WatchGrowth(const std::string& path, int64_t start, const std::atomic<bool>& stop,
+                 std::vector<Growth>& out) {
+    int64_t last = 0;
+    while (!stop.load()) {
+        std::error_code ec;
+        int64_t frames = static_cast<int64_t>(std::filesystem::file_size(path, ec)) / 8;
+        if (!ec && frames > last) {
+            out.push_back({static_cast<double>(MonotonicNs() - start) * 1e-9, frames});
+            last = frames;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 size_t FirstSound(const std::vector<float>& samples) {
     for (size_t i = 0; i < samples.size(); ++i) {
         if (samples[i] != 0.0f) return i / 2;
@@ -91,6 +119,10 @@ size_t FirstSound(const std::vector<float>& samples) {
 
 int main() {
     std::string show = std::filesystem::current_path();
+    // The recording first: the frame that shows each accent, and where its sound lies.
+    LoadShowOnVirtualMachine();
+    std::vector<RecordedAccentFrame> recorded;
+    PrintOffsets(MeasureRecorderSync(&recorded), "recorder");
     VirtualDisplay display = StartVirtualDisplay();
     if (display.name.empty()) {
         std::printf("live sync: Xvfb did not start, no figures\n");
@@ -138,47 +170,46 @@ int main() {
     XShmAttach(x, &shm);
     shmctl(shm.shmid, IPC_RMID, nullptr);
 
-    // Every pixel of every other row and column; the question's words are (20, 40, 40) widened,
-    // the greetings' grey 60 (243).
-    std::vector<uint8_t> previous(static_cast<size_t>(w) * h, 0);
+    // The centre of every source pixel, where the window shows its colour unmixed.
+    std::vector<size_t> centres;
+    for (int sy = 0; sy < 200; ++sy) {
+        for (int sx = 0; sx < 320; ++sx) {
+            centres.push_back(static_cast<size_t>((2 * sy + 1) * h / 400) * image->bytes_per_line +
+                              static_cast<size_t>((2 * sx + 1) * w / 640) * 4);
+        }
+    }
     std::vector<Seen> seen;
     int64_t start = MonotonicNs();
+    std::atomic<bool> stop_watching{false};
+    std::vector<Growth> growth;
+    std::thread watcher(WatchGrowth, heard, start, std::cref(stop_watching), std::ref(growth));
     uint32_t counter = 0;
     while (MonotonicNs() - start < int64_t{215} * 1000000000) {
         if (!XShmGetImage(x, window, image, 0, 0, AllPlanes)) break;
-        Seen s{static_cast<double>(MonotonicNs() - start) * 1e-9, 0, {0, 0}, {0, 0}, 0, 0};
-        int left[2] = {w, w}, right[2] = {-1, -1};
-        double sum = 0;
-        int count = 0;
-        for (int y = 0; y < h; y += 2) {
-            const auto* row =
-                reinterpret_cast<const uint32_t*>(image->data + y * image->bytes_per_line);
-            for (int px = 0; px < w; px += 2) {
-                uint32_t p = row[px];
-                uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-                sum += r + g + b;
-                ++count;
-                uint8_t kind = (r == 81 && g == 162 && b == 162)    ? 1
-                               : (r == 243 && g == 243 && b == 243) ? 2
-                                                                    : 0;
-                uint8_t& before = previous[static_cast<size_t>(y) * w + px];
-                for (int k = 0; k < 2; ++k) {
-                    bool now = kind == k + 1, then = before == k + 1;
-                    s.changed[k] += now != then;
-                    if (now) left[k] = std::min(left[k], px), right[k] = std::max(right[k], px);
-                }
-                before = kind;
+        Seen s{static_cast<double>(MonotonicNs() - start) * 1e-9, 0, 0, 0, 0, 0};
+        PictureHash hash;
+        int left = 320, right = -1;
+        for (size_t i = 0; i < centres.size(); ++i) {
+            uint32_t p;
+            std::memcpy(&p, image->data + centres[i], 4);
+            p &= 0xFFFFFF;
+            hash.Add(p);
+            if (p == kGreetingGrey) {
+                left = std::min(left, static_cast<int>(i % 320));
+                right = std::max(right, static_cast<int>(i % 320));
             }
         }
-        s.brightness = sum / (3.0 * count);
-        for (int k = 0; k < 2; ++k) s.extent[k] = (right[k] - left[k]) / 3;  // in source columns
+        s.hash = hash.value;
+        s.grey_extent = right - left;
         std::error_code ec;
         s.sound_frames = static_cast<int64_t>(std::filesystem::file_size(heard, ec)) / 8;
-        bool read = ReadPlayerCounter(player, counter);
+        bool read = ReadPlayerCounter(player, counter, &s.zero_ns);
         s.counter = counter;
         seen.push_back(s);
         if (read && counter > 9950 && counter < 20000) break;
     }
+    stop_watching = true;
+    watcher.join();
     KillAndReap(player);
     XShmDetach(x, &shm);
     shmdt(shm.shmaddr);
@@ -200,35 +231,94 @@ int main() {
         accent_pcm[i] =
             static_cast<int16_t>(std::clamp(accents[i] * 32767.0f, -32768.0f, 32767.0f));
     }
-    // When the sound file reached sample frame f: the first reading that had it, less the time
-    // the driver took to play the rest of its buffer.
+    // When sample frame f of the file was heard. The driver writes a buffer as it is to be
+    // heard and sleeps as long as it lasts, but the file shows the writes only as they leave the
+    // file's own buffer, often two at a time: of what the file grew by, the last buffer (the
+    // player's 512 frames at 44100 Hz) is heard from that instant, each one before it a
+    // buffer's time earlier.
+    constexpr int64_t kBufferFrames = 512;
     auto played_at = [&](int64_t f) {
-        for (size_t i = 0; i < seen.size(); ++i) {
-            if (seen[i].sound_frames > f) {
-                return seen[i].seconds - static_cast<double>(seen[i].sound_frames - f) / kRate;
-            }
+        for (const Growth& g : growth) {
+            if (g.frames > f)
+                return g.seconds + static_cast<double>(f - g.frames + kBufferFrames) / kRate;
         }
         return -1.0;
     };
 
     AccentOffsets offsets;
-    for (const ShowAccent& a : kShowAccents) {
+    for (const RecordedAccentFrame& r : recorded) {
+        const ShowAccent& a =
+            *std::find_if(std::begin(kShowAccents), std::end(kShowAccents),
+                          [&](const ShowAccent& k) { return k.clock == r.clock; });
         double tick = static_cast<double>(kClockZeroTicks + a.clock) / 50;
         double onset = SoundOnset(accent_pcm, 2, kRate, tick);
         double sound = onset < 0 ? -1 : played_at(offset + static_cast<int64_t>(onset * kRate));
-        double picture =
-            sound < 0
-                ? -1
-                : FirstFrameShowing(a, sound - 2 * kRefreshSeconds, seen.size(), [&](size_t i) {
-                      const Seen& s = seen[i];
-                      int k = a.caption == 250;
-                      return FrameSeen{s.seconds, s.brightness, s.changed[k], s.extent[k]};
-                  });
+        // The recorder's frame that first shows the accent, where the recording puts it against
+        // the sound, give or take a third of a second. The greetings' letters jitter from a
+        // random draw a frame, which the live show need not make as often, so a greeting is
+        // known by how far its letters reach.
+        double picture = -1;
+        double expected = sound - r.offset_ms / 1000;
+        for (size_t i = 1; i < seen.size() && sound >= 0; ++i) {
+            const Seen& s = seen[i];
+            if (s.seconds > expected + 0.3) break;
+            if (s.seconds < expected - 0.3) continue;
+            bool shows = a.caption == 250 ? std::abs(s.grey_extent - r.extent) <= 2 &&
+                                                std::abs(seen[i - 1].grey_extent - r.extent) > 2
+                                          : s.hash == r.hash;
+            if (shows) {
+                picture = s.seconds;
+                break;
+            }
+        }
         if (picture < 0) {
             std::printf("live: clock %5d %-16s not found\n", a.clock, a.what);
+            ++offsets.missing;
             continue;
         }
         AddOffset(offsets, "live", a, picture, sound);
+        // Against the counter's zero as the player gives it, beside the recording's.
+        for (const Seen& s : seen) {
+            if (s.seconds < picture || s.zero_ns == 0) continue;
+            double zero = static_cast<double>(s.zero_ns - start) * 1e-9;
+            std::printf(
+                "live: clock %5d picture %+.1f ms, sound %+.1f ms from where the "
+                "recording has them against the counter\n",
+                a.clock, (picture - zero - r.after_zero) * 1000,
+                (sound - zero - r.after_zero - r.offset_ms / 1000) * 1000);
+            break;
+        }
+    }
+    // Where the player's clock puts the music against where the sound file has it, over the
+    // show: the counter's zero and 25 units, less the silence before the module.
+    std::vector<double> ahead;
+    for (size_t i = 0; i < seen.size(); i += 97) {
+        const Seen& s = seen[i];
+        if (s.zero_ns == 0 || s.seconds < 2) continue;
+        double counter_ms = (static_cast<double>(start - s.zero_ns) * 1e-6 + s.seconds * 1000);
+        double player_ms = counter_ms + kClockZeroTicks * 20 - kCounterLeadNs * 1e-6;
+        double file = -1;
+        for (const Growth& g : growth) {
+            if (g.seconds > s.seconds) break;
+            file = static_cast<double>(g.frames - kBufferFrames) +
+                   std::min<double>(kBufferFrames, (s.seconds - g.seconds) * kRate);
+        }
+        if (file < 0) continue;
+        ahead.push_back(player_ms - (file - static_cast<double>(offset)) * 1000 / kRate);
+    }
+    if (!ahead.empty()) {
+        std::vector<double> sorted = ahead;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf(
+            "live: the player's clock is %+.1f .. %+.1f ms (median %+.1f) from the music "
+            "in the sound file; first %+.1f, last %+.1f\n",
+            sorted.front(), sorted.back(), sorted[sorted.size() / 2], ahead.front(), ahead.back());
+    }
+    // How the sound file grew.
+    if (growth.size() > 100) {
+        const Growth &a = growth[growth.size() / 2], &b = growth[growth.size() / 2 + 50];
+        std::printf("live: the sound file grew %.0f frames every %.2f ms\n",
+                    static_cast<double>(b.frames - a.frames) / 50, (b.seconds - a.seconds) * 20);
     }
     std::printf("live: %zu readings of the screen in %.0f s\n", seen.size(),
                 seen.empty() ? 0.0 : seen.back().seconds);

@@ -8,6 +8,7 @@
 
 #include "platform/monotonic_clock.h"
 #include "platform/platform.h"
+#include "platform/sdl/player_link.h"
 
 namespace {
 
@@ -33,19 +34,41 @@ bool Follows(const char* what, int64_t since_ns) {
                   static_cast<uint32_t>(expected + slack));
 }
 
+// The instant the player gives for the counter's zero: none while the music is held; while it
+// plays, the counter is the whole units since then, give or take the one being credited.
+bool ZeroAgrees(const char* what, bool held) {
+    const int64_t zero = PlayerCounterZeroNs();
+    if (held) {
+        if (zero == 0) return true;
+        std::printf("%s: the counter's zero is given while the music is held\n", what);
+        return false;
+    }
+    const int64_t before = MonotonicNs();
+    const uint32_t value = PlatformReadCounter();
+    const int64_t after = MonotonicNs();
+    const int64_t low = (before - zero) / 20000000 - 1, high = (after - zero) / 20000000 + 1;
+    if (zero != 0 && value >= low && value <= high) return true;
+    std::printf("%s: counter %u, its zero %lld ns ago\n", what, value,
+                static_cast<long long>(before - zero));
+    return false;
+}
+
 bool RunFunctions() {
     PlatformPlayerCall(0);
     if (!Within("after function 0", PlatformReadCounter(), 0, 0)) return false;
     SleepMs(300);
     if (!Within("held after function 0", PlatformReadCounter(), 0, 0)) return false;
+    if (!ZeroAgrees("held after function 0", true)) return false;
     PlatformPlayerCall(3);
     int64_t start = MonotonicNs();
     SleepMs(1000);
     if (!Follows("one second after function 3", start)) return false;
+    if (!ZeroAgrees("one second after function 3", false)) return false;
     PlatformWriteCounter(0);
     start = MonotonicNs();
     SleepMs(200);
     if (!Follows("200 ms after writing 0", start)) return false;
+    if (!ZeroAgrees("200 ms after writing 0", false)) return false;
     // The demo's synchronisation: polls until the counter has counted 25 from 0.
     PlatformWriteCounter(0);
     int polls = 0;

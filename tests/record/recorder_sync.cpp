@@ -24,6 +24,7 @@ namespace {
 
 struct FrameLook {
     int64_t time;
+    uint64_t hash;
     double brightness;  // mean of red, green and blue, 0..255
     int changed[2];     // pixels that turn to or from the caption colours 255 and 250
     int extent[2];      // columns from the first to the last pixel in those colours
@@ -42,7 +43,7 @@ std::vector<int16_t> ReadWav(const std::string& path) {
 
 }  // namespace
 
-AccentOffsets MeasureRecorderSync() {
+AccentOffsets MeasureRecorderSync(std::vector<RecordedAccentFrame>* accent_frames) {
     AccentOffsets offsets;
     std::vector<FrameLook> frames;
     std::vector<uint32_t> current(64000);
@@ -52,6 +53,7 @@ AccentOffsets MeasureRecorderSync() {
     config.on_frame = [&](const VirtualFrame& f) {
         VgaToXrgb(f.memory, f.dac, current.data());
         double sum = 0;
+        PictureHash hash;
         int changed[2] = {0, 0}, left[2] = {320, 320}, right[2] = {-1, -1};
         for (size_t i = 0; i < 64000; ++i) {
             for (int k = 0; k < 2; ++k) {
@@ -60,11 +62,13 @@ AccentOffsets MeasureRecorderSync() {
                 right[k] = std::max(right[k], int(i % 320));
             }
             uint32_t p = current[i];
+            hash.Add(p);
             sum += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
             changed[0] += (f.memory[i] == 255) != (last_memory[i] == 255);
             changed[1] += (f.memory[i] == 250) != (last_memory[i] == 250);
         }
         frames.push_back({f.time,
+                          hash.value,
                           sum / (3 * 64000.0),
                           {changed[0], changed[1]},
                           {right[0] - left[0], right[1] - left[1]}});
@@ -94,8 +98,8 @@ AccentOffsets MeasureRecorderSync() {
     unlink(wav);
 
     for (const ShowAccent& a : kShowAccents) {
-        int64_t at = result.music_start + (kClockZeroTicks + a.clock) * kClockUnitTicks;
-        double picture = FirstFrameShowing(
+        int64_t at = result.counter_zero + a.clock * kClockUnitTicks;
+        size_t shown = FirstFrameIndexShowing(
             a, static_cast<double>(at) / kTicksPerSecond, frames.size(), [&](size_t i) {
                 return FrameSeen{static_cast<double>(frames[i].time) / kTicksPerSecond,
                                  frames[i].brightness, frames[i].changed[a.caption == 250],
@@ -104,13 +108,20 @@ AccentOffsets MeasureRecorderSync() {
         double onset =
             SoundOnset(sound, 2, kSoundRate,
                        static_cast<double>(at - first + kSoundDelayTicks) / kTicksPerSecond);
-        if (picture < 0 || onset < 0) {
+        if (shown == frames.size() || onset < 0) {
             std::printf("recorder: clock %5d %-22s not found\n", a.clock, a.what);
             ++offsets.missing;
             continue;
         }
-        picture -= static_cast<double>(first) / kTicksPerSecond;
+        double picture = static_cast<double>(frames[shown].time - first) / kTicksPerSecond;
         AddOffset(offsets, "recorder", a, picture, onset);
+        if (accent_frames != nullptr) {
+            accent_frames->push_back(
+                {a.clock, frames[shown].hash,
+                 static_cast<double>(frames[shown].time - result.counter_zero) / kTicksPerSecond,
+                 offsets.ms.back(),
+                 a.look == AccentLook::kFlash ? -1 : frames[shown].extent[a.caption == 250]});
+        }
     }
     return offsets;
 }

@@ -57,17 +57,17 @@ struct FrameSeen {
     int extent;         // columns from the first pixel of the words to the last
 };
 
-// When the first picture that shows the accent at `at` seconds came: the first in the pictures
-// from one refresh before to eight after that turns white, or whose words change many more
-// pixels than the ones before it did. -1 when none does.
+// The first picture that shows the accent at `at` seconds: the first in the pictures from one
+// refresh before to eight after that turns white, or whose words change many more pixels than
+// the ones before it did. count when none does.
 template <typename Get>
-double FirstFrameShowing(const ShowAccent& a, double at, size_t count, Get get) {
+size_t FirstFrameIndexShowing(const ShowAccent& a, double at, size_t count, Get get) {
     for (size_t i = 1; i < count; ++i) {
         FrameSeen f = get(i);
         if (f.seconds < at - kRefreshSeconds) continue;
         if (f.seconds > at + 8 * kRefreshSeconds) break;
         if (a.look == AccentLook::kFlash) {
-            if (f.brightness > 200 && get(i - 1).brightness <= 200) return f.seconds;
+            if (f.brightness > 200 && get(i - 1).brightness <= 200) return i;
         } else {
             std::vector<int> before;
             for (size_t k = i >= 8 ? i - 8 : 0; k < i; ++k) before.push_back(get(k).changed);
@@ -75,12 +75,31 @@ double FirstFrameShowing(const ShowAccent& a, double at, size_t count, Get get) 
             int usual = before.empty() ? 0 : before[before.size() / 2];
             // Words that dance change pixels all the time; new words of another length also
             // change how far they reach.
-            if (f.changed >= std::max(100, 2 * usual + 100)) return f.seconds;
-            if (std::abs(f.extent - get(i - 1).extent) > 2) return f.seconds;
+            if (f.changed >= std::max(100, 2 * usual + 100)) return i;
+            if (std::abs(f.extent - get(i - 1).extent) > 2) return i;
         }
     }
-    return -1;
+    return count;
 }
+
+// When that picture came, -1 when none shows the accent.
+template <typename Get>
+double FirstFrameShowing(const ShowAccent& a, double at, size_t count, Get get) {
+    size_t i = FirstFrameIndexShowing(a, at, count, get);
+    return i < count ? get(i).seconds : -1;
+}
+
+// A picture's pixels as 0xRRGGBB, hashed (FNV-1a): the same in the recorder's frames and in a
+// window read back at the centres of the source pixels.
+struct PictureHash {
+    uint64_t value = 14695981039346656037u;
+    void Add(uint32_t rgb) {
+        for (int k = 0; k < 3; ++k) {
+            value ^= (rgb >> (8 * k)) & 0xFF;
+            value *= 1099511628211u;
+        }
+    }
+};
 
 // The onset of the sound near `around` seconds of interleaved samples: the first millisecond
 // within 80 ms of it whose level is 2.5 times that of the 10 ms before and above a floor.

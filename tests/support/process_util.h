@@ -126,13 +126,14 @@ inline bool Alive(pid_t pid) {
 }
 
 // The player's counter as a reader outside the player and its child sees it.
-inline bool ReadPlayerCounter(pid_t player, uint32_t& value) {
+inline bool ReadPlayerCounter(pid_t player, uint32_t& value, int64_t* zero_ns = nullptr) {
     int fd = open(BlockPath(player).c_str(), O_RDONLY);
     if (fd < 0) return false;
     PlayerBlock block;
     bool ok = pread(fd, &block, sizeof block, 0) == static_cast<ssize_t>(sizeof block);
     close(fd);
     value = block.counter.load();
+    if (zero_ns != nullptr) *zero_ns = block.counter_zero_ns.load();
     return ok;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/player_block.h"
 #include "platform/virtual/virtual_machine.h"
 #include "record/soundtrack.h"
 
@@ -12,6 +13,8 @@
 // the copy's millisecond, so that it never comes before its picture and at most one refresh
 // after.
 constexpr int64_t kSoundDelayTicks = 3 * kRetraceTicks - kPresentTicks;
+// The live player's counter runs as far ahead of the music heard.
+static_assert(kSoundDelayTicks * 1000 / 1007 == kCounterLeadNs);
 
 // The module's sample frame that sample frame 0 of the soundtrack holds, when the first frame
 // written began at first_frame and the music started at music_start (both virtual ticks).

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,16 +11,22 @@
 #include "platform/file_root.h"
 #include "platform/monotonic_clock.h"
 #include "platform/platform.h"
+#include "platform/retrace_phase.h"
+#include "platform/sdl/player_link.h"
 #include "platform/sdl/window.h"
+#include "platform/sdl/window_timing.h"
 #include "platform/vga.h"
 
 namespace {
 
 VirtualVga vga;
-bool screen_dirty;  // video memory or DAC changed since the window was last drawn
+VirtualVga at_retrace;    // what the screen showed from the last retrace on
+bool screen_dirty;        // video memory or DAC changed since the last retrace was taken
+bool window_behind;       // at_retrace is not yet in the window
+int64_t behind_since_ns;  // when at_retrace was taken
 int64_t start_ns = -1;
-int64_t next_show_ns;     // the first retrace after the window was last drawn
-int64_t next_present_ns;  // a present before this instant waits for it
+int64_t next_show_ns;     // the first retrace after the last one taken
+int64_t last_retrace_ns;  // where the last retrace wait ended
 int64_t next_pump_ns;     // the window's events are read again from this instant
 
 // A copy of the whole screen took about a millisecond over the old bus.
@@ -56,25 +63,52 @@ void PumpEvents() {
     WindowPumpEvents();
 }
 
-// Retrace k begins k x 800 x 449 dots of 1/25.175 MHz after the start: k x 14368000000/1007 ns.
+// A refresh lasts 800 x 449 dots of 1/25.175 MHz: 14368000000/1007 ns. The retraces run from the
+// start of the graphics mode until the player's music plays; from then on they keep the phase
+// that the virtual machine's retraces have against the counter, and follow the counter as the
+// player times it from the sound device.
+constexpr int64_t kRefreshNs1007 = 14368000000;  // a refresh in ns, times 1007
+constexpr int64_t kRetracePhaseNs = kRetracePhaseTicks * 1000 / 1007;
+
 int64_t NextRetraceNs(int64_t now) {
     if (start_ns < 0) start_ns = now;
-    int64_t k = (now - start_ns) * 1007 / 14368000000 + 1;
-    return start_ns + k * 14368000000 / 1007;
+    const int64_t zero = PlayerCounterZeroNs();
+    const int64_t origin = zero != 0 ? zero + kRetracePhaseNs : start_ns;
+    const int64_t scaled = (now - origin) * 1007;
+    // The first retrace after now, counted from the origin in whole refreshes (rounded down).
+    const int64_t k =
+        (scaled >= 0 ? scaled / kRefreshNs1007 : -((-scaled - 1) / kRefreshNs1007) - 1) + 1;
+    const int64_t at = k * kRefreshNs1007;
+    return origin + (at >= 0 ? at / 1007 : -((-at + 1006) / 1007));
 }
 
-// The window is drawn just before the demo waits, and by a present once a retrace has begun
-// since it was last drawn. A palette load comes just after a retrace wait, so it is drawn once,
-// together with the frame presented after it.
-void ShowIfDirty() {
+// The screen shows video memory from the start of each refresh, as the virtual machine's frames
+// do. The first call after a retrace takes what video memory and the DAC held then; the window is
+// drawn with it when the demo has read the clock or is about to wait, so that drawing, which takes
+// a few milliseconds without a graphics card, never delays a reading of the clock.
+void TakeRetrace(int64_t now) {
+    if (now < next_show_ns) return;
     if (screen_dirty) {
-        WindowShow(vga.memory, vga.dac);
+        at_retrace = vga;
         screen_dirty = false;
+        window_behind = true;
+        behind_since_ns = now;
     }
-    next_show_ns = NextRetraceNs(MonotonicNs());
+    next_show_ns = NextRetraceNs(now);
+}
+
+void DrawTakenRetrace() {
+    if (!window_behind) return;
+    WindowShow(at_retrace.memory, at_retrace.dac);
+    window_behind = false;
 }
 
 }  // namespace
+
+void DrawWindowAfterClockRead() {
+    TakeRetrace(MonotonicNs());
+    DrawTakenRetrace();
+}
 
 std::string PlatformFilePath(const char* name) {
     return name;
@@ -86,7 +120,9 @@ void PlatformSetGraphicsMode() {
     WindowOpen();
     std::memset(&vga, 0, sizeof vga);
     screen_dirty = true;
-    ShowIfDirty();
+    next_show_ns = 0;
+    TakeRetrace(MonotonicNs());
+    DrawTakenRetrace();
 }
 
 void PlatformSetTextMode() {
@@ -94,33 +130,39 @@ void PlatformSetTextMode() {
 }
 
 void PlatformWaitRetrace() {
-    ShowIfDirty();
-    SleepUntilNs(NextRetraceNs(MonotonicNs()));
+    TakeRetrace(MonotonicNs());
+    DrawTakenRetrace();
+    // Following the player's clock may move the retraces a little; a wait never ends less than
+    // half a refresh after the one before.
+    int64_t at = NextRetraceNs(MonotonicNs());
+    if (at - last_retrace_ns < kRefreshNs1007 / 1007 / 2) at = NextRetraceNs(at + 1);
+    last_retrace_ns = at;
+    SleepUntilNs(at);
     PumpEvents();
 }
 
 void PlatformLoadDac(uint8_t first, int count, const uint8_t* rgb) {
+    TakeRetrace(MonotonicNs());
     VgaLoadDac(vga, first, count, rgb);
     screen_dirty = true;
 }
 
 void PlatformPresent(const uint8_t* frame) {
-    // Passes that present without waiting for a retrace run at the pace of the old copy, as
-    // they do on the virtual machine, instead of as fast as the processor allows.
-    int64_t now = MonotonicNs();
-    if (now < next_present_ns) {
-        SleepUntilNs(next_present_ns);
-        now = next_present_ns;
-    }
-    next_present_ns = now + kPresentNs;
-    std::memcpy(vga.memory, frame, sizeof vga.memory);
-    screen_dirty = true;
-    // The screen shows video memory at every refresh, waits or not: once a retrace has begun
-    // since the window was last drawn, the new frame is drawn now.
+    // The copy takes the millisecond it took over the old bus, as on the virtual machine: the
+    // screen shows the old picture until its end, and the demo reads the clock after it where the
+    // virtual machine does. A demo that only presents gets its window drawn here, once a taken
+    // retrace has waited a whole refresh.
+    const int64_t start = MonotonicNs();
+    TakeRetrace(start);
+    if (window_behind && start - behind_since_ns >= kRefreshNs1007 / 1007) DrawTakenRetrace();
+    SleepUntilNs(start + kPresentNs);
+    const int64_t now = MonotonicNs();
     if (now >= next_show_ns) {
-        ShowIfDirty();
+        TakeRetrace(now);
         PumpEvents();
     }
+    std::memcpy(vga.memory, frame, sizeof vga.memory);
+    screen_dirty = true;
 }
 
 // A request to end counts as Esc where Esc is looked for, as a closed window does: in the wait
@@ -137,8 +179,11 @@ bool PlatformQuitRequested() {
 }
 
 void PlatformYield() {
-    ShowIfDirty();
-    SleepUntilNs(MonotonicNs() + 1000000);
+    const int64_t now = MonotonicNs();
+    TakeRetrace(now);
+    DrawTakenRetrace();
+    // A millisecond, or until the next retrace, so that the window shows it soon after.
+    SleepUntilNs(std::min(now + 1000000, next_show_ns));
     PumpEvents();
 }
 

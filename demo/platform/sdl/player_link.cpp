@@ -1,4 +1,6 @@
 // The link to kelbra.prg: the shared block of the parent process, when the parent is the player.
+#include "platform/sdl/player_link.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/player_block.h"
+#include "platform/sdl/window_timing.h"
 
 namespace {
 
@@ -61,9 +64,15 @@ void PlatformPlayerCall(uint16_t code) {
 }
 
 uint32_t PlatformReadCounter() {
-    return block == nullptr ? 0 : block->counter.load(std::memory_order_acquire);
+    const uint32_t value = block == nullptr ? 0 : block->counter.load(std::memory_order_acquire);
+    DrawWindowAfterClockRead();
+    return value;
 }
 
 void PlatformWriteCounter(uint32_t value) {
     if (block != nullptr) block->counter.store(value, std::memory_order_release);
+}
+
+int64_t PlayerCounterZeroNs() {
+    return block == nullptr ? 0 : block->counter_zero_ns.load(std::memory_order_acquire);
 }

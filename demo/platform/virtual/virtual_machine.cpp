@@ -233,6 +233,7 @@ uint32_t PlatformReadCounter() {
 void PlatformWriteCounter(uint32_t value) {
     Advance(kCallTicks);
     m.counter_base = TicksPlayed(m.now) - static_cast<int64_t>(value);
+    if (m.playing) m.result->counter_zero = m.music_start + m.counter_base * kClockUnitTicks;
 }
 
 void PlatformPrintLine(const char* text) {

@@ -60,8 +60,9 @@ struct VirtualResult {
     std::string console;         // everything printed, CR LF included
     uint64_t frames = 0;
     int64_t end_time = 0;
-    int64_t music_start = -1;  // when function 3 started the music, in ticks; -1 if never
-    int player_calls[4] = {};  // how often each function was called
+    int64_t music_start = -1;   // when function 3 started the music, in ticks; -1 if never
+    int64_t counter_zero = -1;  // when the counter last read exactly 0 as the demo set it
+    int player_calls[4] = {};   // how often each function was called
     std::vector<std::string> files_opened;
 };
 

@@ -56,39 +56,41 @@ enum Instrument : uint8_t {
     kInsFlute,
     kInsSquare,
     kInsWind,
-    // The bell and the impact again, each starting a little later: see PlaceAccent.
-    kInsBellLater,
-    kInsBellLatest,
-    kInsImpactLater,
-    kInsImpactLatest,
+    // The bell and the impact again, copies that each start a little later than the one
+    // before: see PlaceAccent.
+    kInsBellLater1,
+    kInsBellLater2,
+    kInsBellLater3,
+    kInsBellLater4,
+    kInsImpactLater1,
+    kInsImpactLater2,
 };
 
-// How much later each of those starts, in frames of its sample.
-constexpr uint32_t kBellLaterFrames = 256;
-constexpr uint32_t kImpactLaterFrames = 147;
+// An accent's sample and its later copies: how many, and how many frames of its sample each
+// starts after the one before.
+struct StartingCopies {
+    uint8_t plain, first_copy;
+    int count;  // the plain sample included
+    uint32_t step_frames;
+
+    uint8_t Instrument(int copy) const {
+        return static_cast<uint8_t>(copy == 0 ? plain : first_copy + copy - 1);
+    }
+};
+constexpr StartingCopies kBellCopies = {kInsBell, kInsBellLater1, 5, 256};
+constexpr StartingCopies kImpactCopies = {kInsImpact, kInsImpactLater1, 3, 147};
 
 std::vector<SynthSample> MakeInstruments() {
-    return {MakeKick(),
-            MakeSnare(),
-            MakeClosedHat(),
-            MakeOpenHat(),
-            MakeBass(),
-            MakePad(),
-            MakeLead(),
-            MakePluck(),
-            MakeBell(),
-            MakeImpact(),
-            MakeRiser(),
-            MakeChoir(),
-            MakeCrash(),
-            MakeBlip(),
-            MakeFlute(),
-            MakeSquare(),
-            MakeWind(),
-            StartingLater(MakeBell(), kBellLaterFrames),
-            StartingLater(MakeBell(), 2 * kBellLaterFrames),
-            StartingLater(MakeImpact(), kImpactLaterFrames),
-            StartingLater(MakeImpact(), 2 * kImpactLaterFrames)};
+    std::vector<SynthSample> samples = {
+        MakeKick(),  MakeSnare(), MakeClosedHat(), MakeOpenHat(), MakeBass(),  MakePad(),
+        MakeLead(),  MakePluck(), MakeBell(),      MakeImpact(),  MakeRiser(), MakeChoir(),
+        MakeCrash(), MakeBlip(),  MakeFlute(),     MakeSquare(),  MakeWind()};
+    for (const StartingCopies& c : {kBellCopies, kImpactCopies}) {
+        const SynthSample plain = samples[c.plain - 1];
+        for (int k = 1; k < c.count; ++k)
+            samples.push_back(StartingLater(plain, k * c.step_frames));
+    }
+    return samples;
 }
 
 constexpr int kStepsPerBar = 16;
@@ -375,9 +377,10 @@ struct Accent {
     AccentKind kind;
     int note;  // MIDI key for bells and blips
     uint8_t volume;
-    // Tenths of a millisecond from the clock position to the sound, for a moment whose picture
-    // reaches the screen sooner or later after its clock position than the soundtrack's usual
-    // lag behind the picture allows for. The sync bench measures where each picture falls.
+    // Tenths of a millisecond by which the sound moves from its tick (later when positive), for
+    // a moment whose picture reaches the screen sooner or later after its clock position than
+    // the soundtrack's lag behind the clock allows for: each lands 10 ms or so after its picture.
+    // The recorder's sync test measures where each picture falls.
     int32_t nudge = 0;
 };
 
@@ -391,34 +394,34 @@ const Accent kAccents[] = {
     {496, kAccentBlip, 86, 64}, {512, kAccentBlip, 94, 64}, {528, kAccentBlip, 89, 64},
     {544, kAccentBlip, 86, 64}, {560, kAccentBlip, 82, 64}, {576, kAccentBlip, 88, 64},
     {592, kAccentBlip, 85, 64},
-    {700, kAccentRiserInto, 0, 30, -100}, {700, kAccentImpact, 0, 56, -100},
-    {800, kAccentRiserInto, 0, 34, 17}, {800, kAccentImpact, 0, 60, 17},
+    {700, kAccentRiserInto, 0, 30, -70}, {700, kAccentImpact, 0, 56, -70},
+    {800, kAccentRiserInto, 0, 34, 47}, {800, kAccentImpact, 0, 60, 47},
     {1100, kAccentBell, 74, 44}, {1200, kAccentImpact, 0, 40}, {SceneEnds(1), kAccentBell, 57, 48},
     // Scene 2: "WHERE" "IS" "YOUR" "REALITY"; the last word follows so closely that the bell
     // before it is struck softer, so the last one stands out.
-    {1400, kAccentBell, 62, 54, -271}, {1440, kAccentBell, 65, 54, -285}, {1480, kAccentBell, 69, 32, -294},
-    {1490, kAccentBell, 74, 64, -296}, {1490, kAccentImpact, 0, 50, -296}, {1518, kAccentRiserInto, 0, 30},
+    {1400, kAccentBell, 62, 54, -241}, {1440, kAccentBell, 65, 54, -255}, {1480, kAccentBell, 69, 32, -264},
+    {1490, kAccentBell, 74, 64, -266}, {1490, kAccentImpact, 0, 50, -266}, {1518, kAccentRiserInto, 0, 30},
     // Scene 3 ends held; scene 4 opens and closes on white flashes.
-    {SceneEnds(3), kAccentRiserInto, 0, 34, -139}, {SceneEnds(3), kAccentImpact, 0, 60, -139},
+    {SceneEnds(3), kAccentRiserInto, 0, 34, -109}, {SceneEnds(3), kAccentImpact, 0, 60, -109},
     {2300, kAccentRiserInto, 0, 26}, {2300, kAccentImpact, 0, 44},
     {2550, kAccentRiserInto, 0, 26}, {2550, kAccentImpact, 0, 44},
     {2810, kAccentRiserInto, 0, 28}, {2810, kAccentImpact, 0, 48},
-    {SceneEnds(4), kAccentRiserInto, 0, 34, 29}, {SceneEnds(4), kAccentImpact, 0, 60, 29},
+    {SceneEnds(4), kAccentRiserInto, 0, 34, 59}, {SceneEnds(4), kAccentImpact, 0, 60, 59},
     // Scene 6: captions change, then the fade.
     {3840, kAccentBell, 69, 48}, {4100, kAccentBell, 74, 48}, {4500, kAccentImpact, 0, 40},
     // Scene 7 starts abruptly; the climax lands on the end of the wind.
     {SceneEnds(6), kAccentImpact, 0, 52}, {6904, kAccentRiserInto, 0, 36}, {6904, kAccentImpact, 0, 48},
     // Scene 8: a white flash for each picture.
-    {SceneEnds(7), kAccentRiserInto, 0, 34, -42}, {SceneEnds(7), kAccentImpact, 0, 60, -42},
-    {7670, kAccentRiserInto, 0, 30, 39}, {7670, kAccentImpact, 0, 56, 39},
-    {7920, kAccentRiserInto, 0, 30, -23}, {7920, kAccentImpact, 0, 56, -23},
-    {8190, kAccentRiserInto, 0, 34, 53}, {8190, kAccentImpact, 0, 62, 53},
+    {SceneEnds(7), kAccentRiserInto, 0, 34, -12}, {SceneEnds(7), kAccentImpact, 0, 60, -12},
+    {7670, kAccentRiserInto, 0, 30, 69}, {7670, kAccentImpact, 0, 56, 69},
+    {7920, kAccentRiserInto, 0, 30, 7}, {7920, kAccentImpact, 0, 56, 7},
+    {8190, kAccentRiserInto, 0, 34, 83}, {8190, kAccentImpact, 0, 62, 83},
     // Scene 9 bursts in; scene 10's messages; nine greetings every 70 units from 9300.
     {SceneEnds(8), kAccentImpact, 0, 44}, {SceneEnds(9), kAccentImpact, 0, 40},
     {9100, kAccentBell, 72, 52}, {9200, kAccentBell, 74, 52},
-    {9300, kAccentBell, 69, 64, 66}, {9370, kAccentBell, 72, 64, 49}, {9440, kAccentBell, 76, 64, 32},
-    {9510, kAccentBell, 74, 64, 14}, {9580, kAccentBell, 77, 64, -3}, {9650, kAccentBell, 76, 64, -20},
-    {9720, kAccentBell, 72, 64, -37}, {9790, kAccentBell, 74, 64, -55}, {9860, kAccentBell, 77, 64, -72},
+    {9300, kAccentBell, 69, 64, 96}, {9370, kAccentBell, 72, 64, 79}, {9440, kAccentBell, 76, 64, 62},
+    {9510, kAccentBell, 74, 64, 44}, {9580, kAccentBell, 77, 64, 27}, {9650, kAccentBell, 76, 64, 10},
+    {9720, kAccentBell, 72, 64, -7}, {9790, kAccentBell, 74, 64, -25}, {9860, kAccentBell, 77, 64, -42},
     // Scene 11: the credits stand, then fade with the last chord.
     {SceneEnds(10), kAccentImpact, 0, 44}, {SceneEnds(11), kAccentBell, 74, 48}, {SceneEnds(11), kAccentImpact, 0, 36},
 };
@@ -847,23 +850,25 @@ int64_t PlayingRate(uint32_t c4_rate, int key) {
 }
 
 // Where a nudged accent sounds: a whole number of ticks from its clock position, then the
-// plain sample or one of its two later-starting copies, whichever lands nearest the nudge.
+// plain sample or one of its later-starting copies, whichever lands nearest the nudge.
 struct NudgedStart {
     int32_t ticks;
-    int copy;  // 0 the plain sample, 1 and 2 the copies that start later
+    uint8_t instrument;
 };
 
-NudgedStart NudgedStartOf(const Accent& a, uint32_t later_frames, uint32_t c4_rate, int key) {
+NudgedStart NudgedStartOf(const Accent& a, const StartingCopies& copies, uint32_t c4_rate,
+                          int key) {
     constexpr int32_t kTickTenths = 200;  // a tick lasts 20 ms at tempo 125
     const int64_t rate = PlayingRate(c4_rate, key);
-    NudgedStart best{0, 0};
+    NudgedStart best{0, copies.plain};
     int64_t best_miss = -1;
     for (int32_t ticks = -3; ticks <= 3; ++ticks) {
-        for (int copy = 0; copy < 3; ++copy) {
-            const int64_t at = int64_t{ticks} * kTickTenths + copy * later_frames * 10000 / rate;
+        for (int copy = 0; copy < copies.count; ++copy) {
+            const int64_t at =
+                int64_t{ticks} * kTickTenths + int64_t{copy} * copies.step_frames * 10000 / rate;
             const int64_t miss = std::abs(at - a.nudge);
             if (best_miss < 0 || miss < best_miss) {
-                best = {ticks, copy};
+                best = {ticks, copies.Instrument(copy)};
                 best_miss = miss;
             }
         }
@@ -874,20 +879,18 @@ NudgedStart NudgedStartOf(const Accent& a, uint32_t later_frames, uint32_t c4_ra
 void PlaceAccent(Score& score, const Accent& a) {
     const int32_t tick = a.clock + kClockOffsetTicks;
     static const uint32_t bell_rate = MakeBell().c4_rate, impact_rate = MakeImpact().c4_rate;
-    const NudgedStart bell = NudgedStartOf(a, kBellLaterFrames, bell_rate, a.note);
-    const NudgedStart impact = NudgedStartOf(a, kImpactLaterFrames, impact_rate, 60);
-    static constexpr uint8_t kBells[3] = {kInsBell, kInsBellLater, kInsBellLatest};
-    static constexpr uint8_t kImpacts[3] = {kInsImpact, kInsImpactLater, kInsImpactLatest};
+    const NudgedStart bell = NudgedStartOf(a, kBellCopies, bell_rate, a.note);
+    const NudgedStart impact = NudgedStartOf(a, kImpactCopies, impact_rate, 60);
     switch (a.kind) {
         case kAccentImpact:
-            PlaceNote(score, kChImpact, tick + impact.ticks, 60, kImpacts[impact.copy], a.volume);
+            PlaceNote(score, kChImpact, tick + impact.ticks, 60, impact.instrument, a.volume);
             break;
         case kAccentRiserInto:
             // The riser swells into the impact of the same moment, so it moves with it.
             PlaceNote(score, kChRiser, tick + impact.ticks - kRiserTicks, 60, kInsRiser, a.volume);
             break;
         case kAccentBell:
-            PlaceNote(score, kChBell, tick + bell.ticks, a.note, kBells[bell.copy], a.volume);
+            PlaceNote(score, kChBell, tick + bell.ticks, a.note, bell.instrument, a.volume);
             break;
         case kAccentBlip:
             PlaceNote(score, kChBell, tick, a.note, kInsBlip, a.volume);
