@@ -150,6 +150,23 @@ inline EdgeWalk WalkFrom(const Edge& e, int32_t r0) {
             e.dv};
 }
 
+// One row down the edge: its crossing on the next row.
+inline void StepRow(EdgeWalk& e) {
+    e.x = WrapAdd(e.x, e.dx);
+    e.u = WrapAdd(e.u, e.du);
+    e.v = WrapAdd(e.v, e.dv);
+}
+
+// Row r's crossings as the table keeps them: all of the first, the second's u and v (its end
+// column is stored as the row is filled).
+inline void StoreCrossings(TexEdgeTableRecord& t, int32_t r, const EdgeWalk& a, const EdgeWalk& b) {
+    t.first_x[r] = a.x;
+    t.first_u[r] = a.u;
+    t.first_v[r] = a.v;
+    t.second_u[r] = b.u;
+    t.second_v[r] = b.v;
+}
+
 // 1 when the edge crosses every row r0..r1 (r0 <= r1).
 inline uint32_t Crosses(const Edge& e, int32_t r0, int32_t r1) {
     return static_cast<uint32_t>(e.top <= r0) & static_cast<uint32_t>(e.bottom > r1);
@@ -168,12 +185,8 @@ void FillSegmentAsTheTableDoes(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, c
                                uint8_t* target) {
     TexEdgeTableRecord& t = TexEdgeTable;
     for (int32_t r = r0; r <= r1; ++r) {
-        a.x = WrapAdd(a.x, a.dx);
-        a.u = WrapAdd(a.u, a.du);
-        a.v = WrapAdd(a.v, a.dv);
-        b.x = WrapAdd(b.x, b.dx);
-        b.u = WrapAdd(b.u, b.du);
-        b.v = WrapAdd(b.v, b.dv);
+        StepRow(a);
+        StepRow(b);
         if (a.x == kTexRowEmpty) [[unlikely]] {
             // The first crossing left the row looking empty, so the second was taken as the
             // first in its place, and the row's second crossing is whatever it held before.
@@ -184,11 +197,7 @@ void FillSegmentAsTheTableDoes(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, c
             FillRowFromTable(r, page, target);
             continue;
         }
-        t.first_x[r] = a.x;
-        t.first_u[r] = a.u;
-        t.first_v[r] = a.v;
-        t.second_u[r] = b.u;
-        t.second_v[r] = b.v;
+        StoreCrossings(t, r, a, b);
         FillSpan(r, a.x, a.u, a.v, b.x, b.u, b.v, page, target);
     }
 }
@@ -202,17 +211,9 @@ void FillPlainSegment(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, const uint
                       uint8_t* target) {
     TexEdgeTableRecord& t = TexEdgeTable;
     for (int32_t r = r0; r <= r1; ++r) {
-        a.x = WrapAdd(a.x, a.dx);
-        a.u = WrapAdd(a.u, a.du);
-        a.v = WrapAdd(a.v, a.dv);
-        b.x = WrapAdd(b.x, b.dx);
-        b.u = WrapAdd(b.u, b.du);
-        b.v = WrapAdd(b.v, b.dv);
-        t.first_x[r] = a.x;
-        t.first_u[r] = a.u;
-        t.first_v[r] = a.v;
-        t.second_u[r] = b.u;
-        t.second_v[r] = b.v;
+        StepRow(a);
+        StepRow(b);
+        StoreCrossings(t, r, a, b);
         const EdgeWalk& left = kSecondLeft ? b : a;
         const EdgeWalk& right = kSecondLeft ? a : b;
         const int32_t xs = Asr16(left.x), xe = Asr16(right.x);
