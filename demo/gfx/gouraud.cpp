@@ -254,6 +254,81 @@ void FillFlatTriangle(uint8_t* target, int32_t y0, int32_t y1, int32_t y2, int32
     }
 }
 
+// A row of a triangle that lies on the image, its walk held half a pixel (and half a value) ahead
+// so that nearest() is a plain shift: the ends are FillSpan's, from the short edge's end to the
+// long edge's, the short edge's taken as the left where both fall in one column.
+template <bool kOneValue>
+[[gnu::always_inline]] inline void FillOnScreenRow(uint8_t* line, bool wide, int32_t xS, int32_t xL,
+                                                   int32_t cS, int32_t cL, uint8_t value) {
+    const int32_t s = Asr16(xS), l = Asr16(xL);
+    const bool short_left = s <= l;
+    const int32_t left = short_left ? s : l, right = short_left ? l : s;
+    if constexpr (kOneValue) {
+        WriteRun(line + left, right - left + 1, value, wide);
+    } else {
+        const int32_t vs = Asr16(cS), vl = Asr16(cL);
+        const int32_t c_left = short_left ? vs : vl, c_right = short_left ? vl : vs;
+        if (c_left == c_right) {
+            WriteRun(line + left, right - left + 1, static_cast<uint8_t>(c_left), wide);
+            return;
+        }
+        const int32_t dc =
+            StepByReciprocal(c_right - c_left, StepReciprocals.entries[right - left]);
+        WriteRamp(line + left, right - left + 1, static_cast<uint32_t>(ToFixed(c_left)),
+                  static_cast<uint32_t>(dc), wide);
+    }
+}
+
+// The rows of a triangle whose three corners lie on the image, sorted by row. An edge's step is
+// its difference over its height truncated toward zero, so no number of steps up to the height
+// carries a position past the edge's far end: every row's ends lie between the corners' columns
+// and its values between the corners' values. No row or column needs clipping and no sum comes
+// near wrapping, so nearest(F) = floor(F + 1/2) is an arithmetic shift of F + 1/2. Heights and
+// widths are below 320, inside the reciprocal table (whose entry 0 gives the flat edge's 0).
+template <bool kOneValue>
+void FillOnScreenTriangle(uint8_t* target, const GouraudVertex* v) {
+    constexpr int32_t kHalf = 1 << 15;
+    const int32_t y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
+    const int32_t x0 = v[0].x, x1 = v[1].x, x2 = v[2].x;
+    const int32_t c0 = v[0].value, c1 = v[1].value, c2 = v[2].value;
+    const uint64_t* reciprocals = StepReciprocals.entries;
+    const uint64_t rA = reciprocals[y1 - y0], rB = reciprocals[y2 - y1], rL = reciprocals[y2 - y0];
+    const int32_t dxA = StepByReciprocal(x1 - x0, rA), dxB = StepByReciprocal(x2 - x1, rB);
+    const int32_t dxL = StepByReciprocal(x2 - x0, rL);
+    int32_t dcA = 0, dcB = 0, dcL = 0;
+    if constexpr (!kOneValue) {
+        dcA = StepByReciprocal(c1 - c0, rA);
+        dcB = StepByReciprocal(c2 - c1, rB);
+        dcL = StepByReciprocal(c2 - c0, rL);
+    }
+    const uint8_t value = v[0].value;
+    int32_t xS = ToFixed(x0) + kHalf, xL = xS;
+    int32_t cS = ToFixed(c0) + kHalf, cL = cS;
+    int32_t y = y0;
+    uint8_t* line = target + RowOffsets[y0];
+    for (; y < y1; ++y, line += 320) {
+        FillOnScreenRow<kOneValue>(line, y < kLastRow, xS, xL, cS, cL, value);
+        xS += dxA;
+        xL += dxL;
+        cS += dcA;
+        cL += dcL;
+    }
+    // Edge B starts exactly at corner 1.
+    xS = ToFixed(x1) + kHalf;
+    cS = ToFixed(c1) + kHalf;
+    for (; y <= y2; ++y, line += 320) {
+        FillOnScreenRow<kOneValue>(line, y < kLastRow, xS, xL, cS, cL, value);
+        xS += dxB;
+        xL += dxL;
+        cS += dcB;
+        cL += dcL;
+    }
+}
+
+inline bool OnScreenColumn(int32_t x) {
+    return static_cast<uint32_t>(x) < 320u;
+}
+
 }  // namespace
 
 void DrawGouraudSpan(uint8_t* target, int32_t row, int32_t x1, int32_t x2, int32_t c1, int32_t c2) {
@@ -280,7 +355,18 @@ void DrawGouraudTriangle(uint8_t* target) {
 
     const int32_t x0 = v[0].x, x1 = v[1].x, x2 = v[2].x;
     const int32_t c0 = v[0].value, c1 = v[1].value, c2 = v[2].value;
-    if (c0 == c1 && c1 == c2) {
+    const bool one_value = c0 == c1 && c1 == c2;
+    // Most of a shade frame's triangles lie wholly on it.
+    if (y0 >= 0 && y2 <= kLastRow && OnScreenColumn(x0) && OnScreenColumn(x1) &&
+        OnScreenColumn(x2)) {
+        if (one_value) {
+            FillOnScreenTriangle<true>(target, v);
+        } else {
+            FillOnScreenTriangle<false>(target, v);
+        }
+        return;
+    }
+    if (one_value) {
         FillFlatTriangle(target, y0, y1, y2, x0, x1, x2, v[0].value);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -192,6 +193,21 @@ void RefTriangle(Corner v[3], uint8_t* t) {
     } while (y <= v[2].y);
 }
 
+// The triangle drawn by the rasteriser into a and by the rules into b, both cleared first.
+::testing::AssertionResult DrawsAsTheRulesDo(Corner (&c)[3], std::vector<uint8_t>& a,
+                                             std::vector<uint8_t>& b) {
+    std::fill(a.begin(), a.end(), kUntouched);
+    std::fill(b.begin(), b.end(), kUntouched);
+    for (int i = 0; i < 3; ++i) GouraudVertices[i] = {c[i].x, c[i].y, c[i].value};
+    const Corner given[3] = {c[0], c[1], c[2]};
+    DrawGouraudTriangle(a.data());
+    RefTriangle(c, b.data());
+    if (a == b) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << given[0].x << "," << given[0].y << ") (" << given[1].x << "," << given[1].y
+           << ") (" << given[2].x << "," << given[2].y << ")";
+}
+
 TEST(DrawGouraudTriangle, MatchesTheRulesOnRandomTriangles) {
     std::mt19937 rng(11);
     std::vector<uint8_t> a(64000), b(64000);
@@ -208,13 +224,32 @@ TEST(DrawGouraudTriangle, MatchesTheRulesOnRandomTriangles) {
         }
         if (trial % 17 == 0) c[1].y = c[0].y;
         if (trial % 23 == 0) c[2].y = c[1].y = c[0].y;
-        std::fill(a.begin(), a.end(), kUntouched);
-        std::fill(b.begin(), b.end(), kUntouched);
-        for (int i = 0; i < 3; ++i) GouraudVertices[i] = {c[i].x, c[i].y, c[i].value};
-        DrawGouraudTriangle(a.data());
-        RefTriangle(c, b.data());
-        ASSERT_EQ(a, b) << "trial " << trial << ": (" << c[0].x << "," << c[0].y << ") (" << c[1].x
-                        << "," << c[1].y << ") (" << c[2].x << "," << c[2].y << ")";
+        ASSERT_TRUE(DrawsAsTheRulesDo(c, a, b)) << "trial " << trial;
+    }
+}
+
+// Triangles whose corners all lie on the image take a walk without clipping: corners on the
+// image's edges (column 0 and 319, row 0 and 199, where the last row's spans are written without
+// reading past the image), long and short spans, one value or a few apart.
+TEST(DrawGouraudTriangle, MatchesTheRulesWithinTheImage) {
+    std::mt19937 rng(29);
+    std::vector<uint8_t> a(64000), b(64000);
+    const int32_t edges_x[] = {0, 1, 318, 319}, edges_y[] = {0, 1, 198, 199};
+    for (int trial = 0; trial < 4000; ++trial) {
+        const int32_t reach = trial % 4 == 0 ? 8 : trial % 4 == 1 ? 40 : 320;
+        const int32_t cx = static_cast<int32_t>(rng() % 320),
+                      cy = static_cast<int32_t>(rng() % 200);
+        Corner c[3];
+        for (Corner& k : c) {
+            k.x = std::clamp(cx + static_cast<int32_t>(rng() % (2 * reach + 1)) - reach, 0, 319);
+            k.y = std::clamp(cy + static_cast<int32_t>(rng() % (2 * reach + 1)) - reach, 0, 199);
+            if (rng() % 8 == 0) k.x = edges_x[rng() % 4];
+            if (rng() % 8 == 0) k.y = edges_y[rng() % 4];
+            k.value = static_cast<uint8_t>(trial % 3 == 0 ? rng() : 20 + rng() % 3);
+        }
+        if (trial % 5 == 0) c[1].value = c[2].value = c[0].value;
+        if (trial % 7 == 0) c[2].y = c[0].y;
+        ASSERT_TRUE(DrawsAsTheRulesDo(c, a, b)) << "trial " << trial;
     }
 }
 
