@@ -146,10 +146,12 @@ void FillSegmentAsTheTableDoes(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, c
 // The same rows for a segment that PlainSide has vouched for: every crossing on the screen, the
 // left edge the same on every row, and no first crossing on the empty mark. Where both crossings
 // fall in one column the span is empty whichever end is taken as the left, so no row needs the
-// exchange or the clipping, and every span is shorter than the reciprocal table.
+// exchange or the clipping, and every span is shorter than the reciprocal table. Most of a mesh
+// frame's spans come through here, a few pixels each: the texel run is taken into the loop, so a
+// span costs no call.
 template <bool kSecondLeft>
-void FillPlainSegment(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, const uint8_t* page,
-                      uint8_t* target) {
+[[gnu::flatten]] void FillPlainSegment(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b,
+                                       const uint8_t* page, uint8_t* target) {
     TexEdgeTableRecord& t = TexEdgeTable;
     for (int32_t r = r0; r <= r1; ++r) {
         StepRow(a);
