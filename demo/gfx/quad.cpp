@@ -217,6 +217,82 @@ inline void FillBottomRow(int32_t r, const uint8_t* page, uint8_t* target) {
     FillRowFromTable(r, page, target);
 }
 
+// The walk of the edge from p down to q (p.y <= q.y), begun k rows below p, with its steps per
+// row from one reciprocal: q.y - p.y is a height within the screen.
+inline EdgeWalk WalkDown(const TexVertex& p, const TexVertex& q, int32_t k) {
+    const uint64_t reciprocal = StepReciprocals.entries[q.y - p.y];
+    const int32_t dx = StepByReciprocal(q.x - p.x, reciprocal);
+    const int32_t du = StepByReciprocal(q.u - p.u, reciprocal);
+    const int32_t dv = StepByReciprocal(q.v - p.v, reciprocal);
+    return {WrapAdd(ToFixed(p.x), WrapMul(dx, k)),
+            WrapAdd(ToFixed(p.u), WrapMul(du, k)),
+            WrapAdd(ToFixed(p.v), WrapMul(dv, k)),
+            dx,
+            du,
+            dv};
+}
+
+// Rows r0..r1 of a triangle on the screen (see DrawOnScreenTriangle), a being the edge earlier in
+// walking order: the left edge is the one left on the first and the last row, both crossings
+// being straight lines; where they swap sides (they meet at the bottom corner, each rounded its
+// own way) the rows go the general way.
+void FillOnScreenSegment(int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWalk& b,
+                         const uint8_t* page, uint8_t* target) {
+    const int32_t rows = r1 - r0 + 1;
+    const int32_t a_first = WrapAdd(a.x, a.dx), a_last = WrapAdd(a.x, WrapMul(a.dx, rows));
+    const int32_t b_first = WrapAdd(b.x, b.dx), b_last = WrapAdd(b.x, WrapMul(b.dx, rows));
+    if (a_first <= b_first && a_last <= b_last) {
+        return FillPlainSegment<false>(r0, r1, a, b, page, target);
+    }
+    if (b_first <= a_first && b_last <= a_last) {
+        return FillPlainSegment<true>(r0, r1, a, b, page, target);
+    }
+    FillSegmentAsTheTableDoes(r0, r1, a, b, page, target);
+}
+
+// The edges in walking order, (a, b), (b, c) and (c, a), by the sum of their corners' indices.
+constexpr uint8_t kEdgeOfCorners[4] = {0, 0, 2, 1};
+
+// A triangle whose corners lie in columns 1..319 and rows 0..199: an edge's step is its
+// difference over its height truncated toward zero, so no number of steps up to the height
+// carries a crossing past the edge's far end; every crossing lies on the screen, at column 1 or
+// right of it and so never on the empty mark, and no row needs clipping. With its corners ranked
+// top, middle and bottom by row (ties in any order), the rows above the middle corner are
+// crossed by the two edges from the top corner and the rest, down to the row above the bottom,
+// by the two edges to the bottom corner; of each pair the edge earlier in walking order gives
+// the first crossing.
+void DrawOnScreenTriangle(const TexVertex* const (&corners)[3], const uint8_t* page,
+                          uint8_t* target) {
+    int t = 0, m = 1, b = 2;
+    if (corners[m]->y < corners[t]->y) std::swap(t, m);
+    if (corners[b]->y < corners[m]->y) std::swap(m, b);
+    if (corners[m]->y < corners[t]->y) std::swap(t, m);
+    const TexVertex &top = *corners[t], &middle = *corners[m], &bottom = *corners[b];
+    const uint8_t long_edge = kEdgeOfCorners[t + b];
+    if (top.y < middle.y) {
+        const EdgeWalk upper = WalkDown(top, middle, 0), along = WalkDown(top, bottom, 0);
+        if (kEdgeOfCorners[t + m] < long_edge) {
+            FillOnScreenSegment(top.y, middle.y - 1, upper, along, page, target);
+        } else {
+            FillOnScreenSegment(top.y, middle.y - 1, along, upper, page, target);
+        }
+    }
+    if (middle.y < bottom.y) {
+        const EdgeWalk lower = WalkDown(middle, bottom, 0);
+        const EdgeWalk along = WalkDown(top, bottom, middle.y - top.y);
+        if (kEdgeOfCorners[m + b] < long_edge) {
+            FillOnScreenSegment(middle.y, bottom.y - 1, lower, along, page, target);
+        } else {
+            FillOnScreenSegment(middle.y, bottom.y - 1, along, lower, page, target);
+        }
+    }
+    FillBottomRow(bottom.y, page, target);
+}
+
+inline bool OnScreen(const TexVertex& p) {
+    return static_cast<uint32_t>(p.x - 1) < 319u && static_cast<uint32_t>(p.y) < 200u;
+}
+
 }  // namespace
 
 #define ROW(y) (y) * 320u
@@ -247,6 +323,10 @@ void DrawTexturedTriangle(const TexVertex& a, const TexVertex& b, const TexVerte
     if (!(bottom > b.y)) bottom = b.y;
     if (!(bottom > c.y)) bottom = c.y;
     if (bottom < TexClipTop) return;
+    if (OnScreen(a) && OnScreen(b) && OnScreen(c)) {
+        const TexVertex* const corners[3] = {&a, &b, &c};
+        return DrawOnScreenTriangle(corners, page, target);
+    }
     const int32_t last = bottom < TexClipBottom ? bottom : TexClipBottom;
 
     // The edges (a, b), (b, c) and (c, a) fill the rows top .. bottom - 1 between their ends, so
