@@ -1,5 +1,6 @@
 // The texel run of the quad mapper: one row's pixels taken from a texture page with the packed
-// carry stepping of the old inner loop.
+// carry stepping of the old inner loop. MapSpanPlain says the rule a pixel at a time; MapSpan is
+// what the mapper calls, and the tests hold every form of it to the plain one.
 #pragma once
 
 #include <bit>
@@ -33,13 +34,18 @@ inline uint32_t NextTexel(uint64_t& t, uint64_t step, const uint8_t* page) {
     return page[TexelIndex(w)];
 }
 
+// n >= 0 pixels from out rightwards, one after another.
+inline void MapSpanPlain(uint8_t* out, int32_t n, uint64_t t, uint64_t step, const uint8_t* page) {
+    for (int32_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(NextTexel(t, step, page));
+}
+
 // n >= 1 pixels from out rightwards, four at a time: the texels of a block are gathered in one
 // word and stored together, and the last four pixels of the span are stored from the last two
 // blocks, overlapping the block before, so that the number of blocks rather than of pixels ends
 // the loop. A block may run up to three pixels past the span; those texels are read, not stored.
-inline void MapSpan(uint8_t* out, int32_t n, uint64_t t, uint64_t step, const uint8_t* page) {
+inline void MapSpanBlocks(uint8_t* out, int32_t n, uint64_t t, uint64_t step, const uint8_t* page) {
     if (n < 4 || std::endian::native != std::endian::little) {
-        for (int32_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(NextTexel(t, step, page));
+        MapSpanPlain(out, n, t, step, page);
         return;
     }
     const int32_t blocks = (n + 3) >> 2;
@@ -62,4 +68,54 @@ inline void MapSpan(uint8_t* out, int32_t n, uint64_t t, uint64_t step, const ui
     const uint64_t pair = before | (uint64_t{last} << 32);
     const uint32_t tail = static_cast<uint32_t>(pair >> shift);
     std::memcpy(out + (n - 4 * blocks + 4) - 4, &tail, 4);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MORKANTH_CARRIED_TEXEL_RUN 1
+// n >= 0 pixels from out rightwards, stepped as the old inner loop did: the word's halves in two
+// 32-bit registers (v's fraction over u's integer part, u's fraction over v's integer part), with
+// the carry between them, and the one from the top half back round to the bottom, left in the
+// carry flag. Each pixel adds the step's low half and the carry the pixel before left (the first
+// pixel starts with none), then its high half and the carry out of the low one: w' = w + step + c,
+// whose carry out is the next c. That is NextTexel's sum: the word with its pending carry never
+// reaches 2^64 (see there), so adding the carry along with the step carries out exactly when
+// adding the step to the word plus the carry does. Nothing between two adds touches the carry
+// flag: byte moves, loads, stores, lea and dec leave it alone. The index is the two halves' low
+// bytes, u's integer part in its low byte and v's in its high byte, as in TexelIndex. Nine
+// instructions a pixel against about eleven in the blocks: the carry needs no compare and the
+// index no shifts or masks.
+inline void MapSpanCarried(uint8_t* out, int32_t n, uint64_t t, uint64_t step,
+                           const uint8_t* page) {
+    if (n <= 0) return;
+    uint32_t low = static_cast<uint32_t>(t), high = static_cast<uint32_t>(t >> 32);
+    const uint32_t step_low = static_cast<uint32_t>(step),
+                   step_high = static_cast<uint32_t>(step >> 32);
+    uint64_t count = static_cast<uint32_t>(n), index, texel;
+    asm volatile(
+        "clc\n\t"
+        "1:\n\t"
+        "adcl %[step_low], %[low]\n\t"
+        "adcl %[step_high], %[high]\n\t"
+        "movzbl %b[low], %k[index]\n\t"
+        "movb %b[high], %h[index]\n\t"
+        "movzbl (%[page],%[index]), %k[texel]\n\t"
+        "movb %b[texel], (%[out])\n\t"
+        "leaq 1(%[out]), %[out]\n\t"
+        "decq %[count]\n\t"
+        "jnz 1b\n\t"
+        : [low] "+r"(low), [high] "+Q"(high), [out] "+r"(out), [count] "+r"(count),
+          [index] "=&Q"(index), [texel] "=&r"(texel)
+        : [step_low] "r"(step_low), [step_high] "r"(step_high), [page] "r"(page)
+        : "cc", "memory");
+}
+#endif
+
+// n >= 0 pixels from out rightwards: the carried loop where the compiler takes x86-64 assembly,
+// the blocks elsewhere.
+inline void MapSpan(uint8_t* out, int32_t n, uint64_t t, uint64_t step, const uint8_t* page) {
+#if defined(MORKANTH_CARRIED_TEXEL_RUN)
+    MapSpanCarried(out, n, t, step, page);
+#else
+    MapSpanBlocks(out, n, t, step, page);
+#endif
 }
