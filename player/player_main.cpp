@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "counter_clock.h"
 #include "music.h"
 #include "options.h"
 #include "platform/monotonic_clock.h"
@@ -263,20 +264,14 @@ struct Link {
     uint32_t served = 0;       // the last call number answered
     uint64_t credited = 0;     // ticks of music already added to the counter
     int64_t next_unit_ns = 0;  // when the counter next goes up
-    // The instants at which the music began as the last readings of the sound heard give them.
-    struct Start {
-        int64_t at, start;
-    };
-    static constexpr size_t kStarts = 128;
-    Start starts[kStarts] = {};
-    size_t start_count = 0;
+    CounterClock clock;
     bool asked = false;  // the child has called a function
 };
 
 void ZeroCounter(Link& link) {
     block->counter.store(0, std::memory_order_release);
     link.credited = 0;
-    link.start_count = 0;
+    ResetCounterClock(link.clock);
 }
 
 void ServeCall(Link& link) {
@@ -296,42 +291,26 @@ void ServeCall(Link& link) {
     block->done_number.store(number, std::memory_order_release);
 }
 
-// How far the counter's zero as the player last gave it may stray before it is given again.
-constexpr int64_t kZeroDeadbandNs = 250000;
-// The counter is credited this long after the music reaches a unit.
-constexpr int64_t kUnitLateNs = 50000;
-// How long the instants at which the music began, as the readings of the sound heard give them,
-// are kept to take the latest.
-constexpr int64_t kStartWindowNs = 64000000;
-
-// When the music began, heard from the speaker: the latest of the recent readings. A reading of
-// the sound heard is never behind the speaker but runs ahead of it by up to a device buffer
-// between callbacks (a device may take two buffers at once), so the latest start that a
-// reading gives is the truest.
-int64_t MusicStartNs(Link& link, int64_t now, uint64_t heard_ns) {
-    link.starts[link.start_count % Link::kStarts] = {now, now - static_cast<int64_t>(heard_ns)};
-    ++link.start_count;
-    int64_t latest = now - static_cast<int64_t>(heard_ns);
-    const size_t kept = std::min<size_t>(link.start_count, Link::kStarts);
-    for (size_t k = 0; k < kept; ++k) {
-        const Link::Start& s = link.starts[k];
-        if (now - s.at <= kStartWindowNs) latest = std::max(latest, s.start);
-    }
-    return latest;
-}
-
-// Adds the units heard since the last call to the counter, and says when the counter read 0:
-// the counter is the units heard less those that were heard when the demo last set it.
+// Adds the units heard since the last call to the counter, and says where its units fall: the
+// counter is the units heard less those that were heard when the demo last set it. The counter
+// goes up on the units of the clock as given, not of the latest reading, so that it keeps the
+// phase that the demo's retraces, timed from the same clock, have against it.
 void CreditTicks(Link& link) {
     if (MusicHeld()) {
-        link.start_count = 0;
-        block->counter_zero_ns.store(0, std::memory_order_release);
+        ResetCounterClock(link.clock);
+        if (block->counter_zero_ns.load(std::memory_order_relaxed) != 0) {
+            GiveCounterClock(*block, 0, 0);
+        }
         return;
     }
     const uint64_t heard_ns = MusicNsPlayed();
     const int64_t now = MonotonicNs();
-    const int64_t start = MusicStartNs(link, now, heard_ns);
-    const uint64_t ticks = static_cast<uint64_t>(std::max<int64_t>(0, now - start)) / kPlayerUnitNs;
+    const uint32_t units_before =
+        static_cast<uint32_t>(link.credited) - block->counter.load(std::memory_order_acquire);
+    if (TakeHeardReading(link.clock, now, heard_ns, units_before)) {
+        GiveCounterClock(*block, link.clock.zero_ns, link.clock.unit_ps);
+    }
+    const uint64_t ticks = UnitsHeardBy(link.clock, now, units_before);
     uint32_t counter;
     if (ticks > link.credited) {
         const auto add = static_cast<uint32_t>(ticks - link.credited);
@@ -340,16 +319,7 @@ void CreditTicks(Link& link) {
     } else {
         counter = block->counter.load(std::memory_order_acquire);
     }
-    const uint32_t units_before = static_cast<uint32_t>(link.credited) - counter;
-    const int64_t zero = start + static_cast<int64_t>(units_before) * kPlayerUnitNs;
-    link.next_unit_ns = zero + (int64_t{counter} + 1) * kPlayerUnitNs;
-    // Given again only when it has strayed, so that the demo's retraces keep their pace and
-    // still follow the device's clock.
-    const int64_t published = block->counter_zero_ns.load(std::memory_order_relaxed);
-    if (published == 0 || zero - published > kZeroDeadbandNs ||
-        published - zero > kZeroDeadbandNs) {
-        block->counter_zero_ns.store(zero, std::memory_order_release);
-    }
+    link.next_unit_ns = NextUnitNs(link.clock, counter);
 }
 
 int StatusOf(int wait_status) {
@@ -401,6 +371,9 @@ int main(int argc, char** argv) {
     sigset_t start_mask;
     sigprocmask(SIG_BLOCK, &stops, &start_mask);
 
+    // The counter goes up within a twentieth of a millisecond of a unit; the kernel's default
+    // slack would let the wait run up to 50 microseconds past its end.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     CreateBlock();
     StartBlockKeeper();
     if (options.driver == SoundDriver::kSilence) {
@@ -420,8 +393,8 @@ int main(int argc, char** argv) {
         // goes up when the music reaches it.
         int64_t wait = 2000000;
         if (!MusicHeld()) {
-            wait = std::clamp<int64_t>(link.next_unit_ns - MonotonicNs() + kUnitLateNs, kUnitLateNs,
-                                       wait);
+            wait = std::clamp<int64_t>(link.next_unit_ns - MonotonicNs() + kCounterCreditLateNs,
+                                       kCounterCreditLateNs, wait);
         }
         const timespec period{0, static_cast<long>(wait)};
         siginfo_t info;

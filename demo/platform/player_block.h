@@ -31,11 +31,38 @@ struct PlayerBlock {
     // is held. The player updates it as it credits the counter, so it follows the sound device's
     // own clock; the demo times its retraces from it.
     std::atomic<int64_t> counter_zero_ns;
+    // The length of a unit in monotonic picoseconds at the sound device's pace, which the zero
+    // assumes: the counter reads (t - counter_zero_ns) / counter_unit_ps units at instant t. The
+    // two are given together: clock_version is odd while they change.
+    std::atomic<int64_t> counter_unit_ps;
+    std::atomic<uint32_t> clock_version;
 };
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
 static_assert(std::atomic<int64_t>::is_always_lock_free);
 static_assert(offsetof(PlayerBlock, counter) % 4 == 0);
+
+// Gives the counter's zero and unit together (a zero of 0 while the music is held).
+inline void GiveCounterClock(PlayerBlock& block, int64_t zero_ns, int64_t unit_ps) {
+    const uint32_t version = block.clock_version.load(std::memory_order_relaxed);
+    block.clock_version.store(version + 1);
+    block.counter_zero_ns.store(zero_ns);
+    block.counter_unit_ps.store(unit_ps);
+    block.clock_version.store(version + 2);
+}
+
+// The zero and unit as last given, read while they do not change. A player stopped halfway
+// through giving them leaves them unknown: a zero of 0.
+inline void TakeCounterClock(const PlayerBlock& block, int64_t& zero_ns, int64_t& unit_ps) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const uint32_t before = block.clock_version.load();
+        zero_ns = block.counter_zero_ns.load();
+        unit_ps = block.counter_unit_ps.load();
+        if ((before & 1) == 0 && block.clock_version.load() == before) return;
+    }
+    zero_ns = 0;
+    unit_ps = 0;
+}
 
 // The size of the shared object, a little more than the block.
 constexpr size_t kPlayerBlockBytes = 256;
@@ -51,6 +78,11 @@ constexpr int64_t kPlayerUnitNs = 1000000000 / kPlayerUnitsPerSecond;
 // the sound of a tick is heard three refreshes (3 x 800 x 449 dots of 1/25.175 MHz) after its
 // tick, less the copy's millisecond. The recorder delays its soundtrack by the same.
 constexpr int64_t kCounterLeadNs = 3 * 14368000000 / 1007 - 1000000;
+
+// The player credits the counter this long after a unit begins, so that a reading of the clock
+// never sees the unit before its time. The window's retraces come as much later against the
+// counter's zero, so that they keep the virtual machine's phase against the counter itself.
+constexpr int64_t kCounterCreditLateNs = 50000;
 
 // "/kelbra-<pid>" into name (at least 32 bytes).
 inline void PlayerBlockName(char* name, size_t size, long pid) {

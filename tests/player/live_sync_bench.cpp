@@ -46,6 +46,7 @@ struct Seen {
     int64_t sound_frames;  // the length of the sound file then
     uint32_t counter;      // the player's counter then
     int64_t zero_ns;       // when the player says that counter read 0 (monotonic)
+    int64_t unit_ps;       // and how long a unit of the counter lasts (monotonic)
 };
 
 Window FindWindow(Display* d, Window w) {
@@ -186,7 +187,7 @@ int main() {
     uint32_t counter = 0;
     while (MonotonicNs() - start < int64_t{215} * 1000000000) {
         if (!XShmGetImage(x, window, image, 0, 0, AllPlanes)) break;
-        Seen s{static_cast<double>(MonotonicNs() - start) * 1e-9, 0, 0, 0, 0, 0};
+        Seen s{static_cast<double>(MonotonicNs() - start) * 1e-9, 0, 0, 0, 0, 0, 0};
         PictureHash hash;
         int left = 320, right = -1;
         for (size_t i = 0; i < centres.size(); ++i) {
@@ -203,7 +204,7 @@ int main() {
         s.grey_extent = right - left;
         std::error_code ec;
         s.sound_frames = static_cast<int64_t>(std::filesystem::file_size(heard, ec)) / 8;
-        bool read = ReadPlayerCounter(player, counter, &s.zero_ns);
+        bool read = ReadPlayerCounter(player, counter, &s.zero_ns, &s.unit_ps);
         s.counter = counter;
         seen.push_back(s);
         if (read && counter > 9950 && counter < 20000) break;
@@ -281,11 +282,12 @@ int main() {
         for (const Seen& s : seen) {
             if (s.seconds < picture || s.zero_ns == 0) continue;
             double zero = static_cast<double>(s.zero_ns - start) * 1e-9;
+            double pace = static_cast<double>(s.unit_ps) / (kPlayerUnitNs * 1000.0);
             std::printf(
                 "live: clock %5d picture %+.1f ms, sound %+.1f ms from where the "
                 "recording has them against the counter\n",
-                a.clock, (picture - zero - r.after_zero) * 1000,
-                (sound - zero - r.after_zero - r.offset_ms / 1000) * 1000);
+                a.clock, (picture - zero - r.after_zero * pace) * 1000,
+                (sound - zero - (r.after_zero + r.offset_ms / 1000) * pace) * 1000);
             break;
         }
     }
@@ -295,7 +297,9 @@ int main() {
     for (size_t i = 0; i < seen.size(); i += 97) {
         const Seen& s = seen[i];
         if (s.zero_ns == 0 || s.seconds < 2) continue;
-        double counter_ms = (static_cast<double>(start - s.zero_ns) * 1e-6 + s.seconds * 1000);
+        double pace = static_cast<double>(s.unit_ps) / (kPlayerUnitNs * 1000.0);
+        double counter_ms =
+            (static_cast<double>(start - s.zero_ns) * 1e-6 + s.seconds * 1000) / pace;
         double player_ms = counter_ms + kClockZeroTicks * 20 - kCounterLeadNs * 1e-6;
         double file = -1;
         for (const Growth& g : growth) {
@@ -306,6 +310,22 @@ int main() {
         if (file < 0) continue;
         ahead.push_back(player_ms - (file - static_cast<double>(offset)) * 1000 / kRate);
     }
+    // How often the player gave its clock anew, and by how much the units moved each time.
+    int given = 0;
+    double largest_ms = 0;
+    for (size_t i = 1; i < seen.size(); ++i) {
+        const Seen &was = seen[i - 1], &is = seen[i];
+        if (was.zero_ns == 0 || is.zero_ns == 0 || was.unit_ps <= 0 || is.unit_ps <= 0) continue;
+        if (was.zero_ns == is.zero_ns && was.unit_ps == is.unit_ps) continue;
+        const int64_t now = start + static_cast<int64_t>(is.seconds * 1e9);
+        const double before = static_cast<double>(now - was.zero_ns) * 1000 / was.unit_ps;
+        const double after = static_cast<double>(now - is.zero_ns) * 1000 / is.unit_ps;
+        ++given;
+        largest_ms = std::max(largest_ms, std::fabs(after - before) * 20);
+    }
+    std::printf(
+        "live: the player gave its clock anew %d times, moving its units by at most %.2f ms\n",
+        given, largest_ms);
     if (!ahead.empty()) {
         std::vector<double> sorted = ahead;
         std::sort(sorted.begin(), sorted.end());

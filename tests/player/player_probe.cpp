@@ -37,7 +37,8 @@ bool Follows(const char* what, int64_t since_ns) {
 // The instant the player gives for the counter's zero: none while the music is held; while it
 // plays, the counter is the whole units since then, give or take the one being credited.
 bool ZeroAgrees(const char* what, bool held) {
-    const int64_t zero = PlayerCounterZeroNs();
+    const PlayerCounterClock clock = ReadPlayerCounterClock();
+    const int64_t zero = clock.zero_ns;
     if (held) {
         if (zero == 0) return true;
         std::printf("%s: the counter's zero is given while the music is held\n", what);
@@ -46,8 +47,13 @@ bool ZeroAgrees(const char* what, bool held) {
     const int64_t before = MonotonicNs();
     const uint32_t value = PlatformReadCounter();
     const int64_t after = MonotonicNs();
-    const int64_t low = (before - zero) / 20000000 - 1, high = (after - zero) / 20000000 + 1;
-    if (zero != 0 && value >= low && value <= high) return true;
+    if (zero == 0 || clock.unit_ps <= 0) {
+        std::printf("%s: no zero or unit for the counter while the music plays\n", what);
+        return false;
+    }
+    const int64_t low = (before - zero) * 1000 / clock.unit_ps - 1;
+    const int64_t high = (after - zero) * 1000 / clock.unit_ps + 1;
+    if (value >= low && value <= high) return true;
     std::printf("%s: counter %u, its zero %lld ns ago\n", what, value,
                 static_cast<long long>(before - zero));
     return false;

@@ -125,15 +125,20 @@ inline bool Alive(pid_t pid) {
     return state != 'Z' && state != 'X';
 }
 
-// The player's counter as a reader outside the player and its child sees it.
-inline bool ReadPlayerCounter(pid_t player, uint32_t& value, int64_t* zero_ns = nullptr) {
+// The player's counter as a reader outside the player and its child sees it, and the clock it
+// gives for it (the zero 0 when it was caught changing).
+inline bool ReadPlayerCounter(pid_t player, uint32_t& value, int64_t* zero_ns = nullptr,
+                              int64_t* unit_ps = nullptr) {
     int fd = open(BlockPath(player).c_str(), O_RDONLY);
     if (fd < 0) return false;
     PlayerBlock block;
     bool ok = pread(fd, &block, sizeof block, 0) == static_cast<ssize_t>(sizeof block);
     close(fd);
     value = block.counter.load();
-    if (zero_ns != nullptr) *zero_ns = block.counter_zero_ns.load();
+    int64_t zero = 0, unit = 0;
+    TakeCounterClock(block, zero, unit);
+    if (zero_ns != nullptr) *zero_ns = zero;
+    if (unit_ps != nullptr) *unit_ps = unit;
     return ok;
 }
 

@@ -1,8 +1,12 @@
 // The platform in a window: real time, real sleeps, the viewer's keyboard.
 #include <signal.h>
 #include <time.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +15,7 @@
 #include "platform/file_root.h"
 #include "platform/monotonic_clock.h"
 #include "platform/platform.h"
+#include "platform/player_block.h"
 #include "platform/retrace_phase.h"
 #include "platform/sdl/player_link.h"
 #include "platform/sdl/window.h"
@@ -25,9 +30,10 @@ bool screen_dirty;        // video memory or DAC changed since the last retrace 
 bool window_behind;       // at_retrace is not yet in the window
 int64_t behind_since_ns;  // when at_retrace was taken
 int64_t start_ns = -1;
-int64_t next_show_ns;     // the first retrace after the last one taken
-int64_t last_retrace_ns;  // where the last retrace wait ended
-int64_t next_pump_ns;     // the window's events are read again from this instant
+int64_t next_show_ns;       // the first retrace after the last one taken
+int64_t last_retrace_ns;    // where the last retrace wait ended
+bool presented_since_wait;  // a present has come since that wait
+int64_t next_pump_ns;       // the window's events are read again from this instant
 
 // A copy of the whole screen took about a millisecond over the old bus.
 constexpr int64_t kPresentNs = 1000000;
@@ -56,6 +62,14 @@ void TakeEndingSignals() {
     for (int sig : {SIGTERM, SIGINT}) sigaction(sig, &action, nullptr);
 }
 
+// The kernel may let a sleep run up to 50 microseconds past its end, to wake several sleepers at
+// once; the retraces and the copy's millisecond are timed finer than that against the counter.
+void WakeOnTime() {
+#if defined(__linux__)
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+}
+
 void PumpEvents() {
     int64_t now = MonotonicNs();
     if (now < next_pump_ns) return;
@@ -66,20 +80,27 @@ void PumpEvents() {
 // A refresh lasts 800 x 449 dots of 1/25.175 MHz: 14368000000/1007 ns. The retraces run from the
 // start of the graphics mode until the player's music plays; from then on they keep the phase
 // that the virtual machine's retraces have against the counter, and follow the counter as the
-// player times it from the sound device.
+// player times it from the sound device: at the device's pace, so a device that plays a little
+// fast makes the refreshes as much shorter.
 constexpr int64_t kRefreshNs1007 = 14368000000;  // a refresh in ns, times 1007
-constexpr int64_t kRetracePhaseNs = kRetracePhaseTicks * 1000 / 1007;
+constexpr double kRefreshNs = kRefreshNs1007 / 1007.0;
+constexpr double kRetracePhaseNs = kRetracePhaseTicks * 1000 / 1007.0;
+constexpr double kUnitPs = kPlayerUnitNs * 1000.0;
 
 int64_t NextRetraceNs(int64_t now) {
     if (start_ns < 0) start_ns = now;
-    const int64_t zero = PlayerCounterZeroNs();
-    const int64_t origin = zero != 0 ? zero + kRetracePhaseNs : start_ns;
-    const int64_t scaled = (now - origin) * 1007;
-    // The first retrace after now, counted from the origin in whole refreshes (rounded down).
-    const int64_t k =
-        (scaled >= 0 ? scaled / kRefreshNs1007 : -((-scaled - 1) / kRefreshNs1007) - 1) + 1;
-    const int64_t at = k * kRefreshNs1007;
-    return origin + (at >= 0 ? at / 1007 : -((-at + 1006) / 1007));
+    const PlayerCounterClock clock = ReadPlayerCounterClock();
+    const bool playing = clock.zero_ns != 0 && clock.unit_ps > 0;
+    // Nanoseconds of the counter's time to nanoseconds of the monotonic clock.
+    const double pace = playing ? static_cast<double>(clock.unit_ps) / kUnitPs : 1.0;
+    const int64_t origin = playing ? clock.zero_ns + kCounterCreditLateNs : start_ns;
+    const double phase = playing ? kRetracePhaseNs : 0.0;
+    // The first retrace after now, counted from the origin in whole refreshes.
+    const double since = static_cast<double>(now - origin) / pace - phase;
+    const double k = std::floor(since / kRefreshNs) + 1;
+    const int64_t at = origin + std::llround((phase + k * kRefreshNs) * pace);
+    // A retrace that rounding put at now is the one in progress.
+    return at > now ? at : origin + std::llround((phase + (k + 1) * kRefreshNs) * pace);
 }
 
 // The screen shows video memory from the start of each refresh, as the virtual machine's frames
@@ -116,6 +137,7 @@ std::string PlatformFilePath(const char* name) {
 
 void PlatformSetGraphicsMode() {
     TakeEndingSignals();
+    WakeOnTime();
     NextRetraceNs(MonotonicNs());
     WindowOpen();
     std::memset(&vga, 0, sizeof vga);
@@ -137,6 +159,7 @@ void PlatformWaitRetrace() {
     int64_t at = NextRetraceNs(MonotonicNs());
     if (at - last_retrace_ns < kRefreshNs1007 / 1007 / 2) at = NextRetraceNs(at + 1);
     last_retrace_ns = at;
+    presented_since_wait = false;
     SleepUntilNs(at);
     PumpEvents();
 }
@@ -151,11 +174,16 @@ void PlatformPresent(const uint8_t* frame) {
     // The copy takes the millisecond it took over the old bus, as on the virtual machine: the
     // screen shows the old picture until its end, and the demo reads the clock after it where the
     // virtual machine does. A demo that only presents gets its window drawn here, once a taken
-    // retrace has waited a whole refresh.
+    // retrace has waited a whole refresh. The first present after a wait starts, as there, at the
+    // retrace: the time the wait took to wake is not added to the copy's.
     const int64_t start = MonotonicNs();
     TakeRetrace(start);
     if (window_behind && start - behind_since_ns >= kRefreshNs1007 / 1007) DrawTakenRetrace();
-    SleepUntilNs(start + kPresentNs);
+    const bool after_wait =
+        !presented_since_wait && start - last_retrace_ns < kRefreshNs1007 / 1007;
+    const int64_t copy_from = after_wait ? std::min(start, last_retrace_ns) : start;
+    presented_since_wait = true;
+    SleepUntilNs(copy_from + kPresentNs);
     const int64_t now = MonotonicNs();
     if (now >= next_show_ns) {
         TakeRetrace(now);

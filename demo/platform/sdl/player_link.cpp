@@ -73,6 +73,8 @@ void PlatformWriteCounter(uint32_t value) {
     if (block != nullptr) block->counter.store(value, std::memory_order_release);
 }
 
-int64_t PlayerCounterZeroNs() {
-    return block == nullptr ? 0 : block->counter_zero_ns.load(std::memory_order_acquire);
+PlayerCounterClock ReadPlayerCounterClock() {
+    PlayerCounterClock clock{0, 0};
+    if (block != nullptr) TakeCounterClock(*block, clock.zero_ns, clock.unit_ps);
+    return clock;
 }
