@@ -2,6 +2,7 @@
 // renderer and the per-frame sort of a mesh's faces.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "gfx/quad.h"
 #include "gfx/random.h"
 #include "gfx/sort.h"
+#include "gfx/texel_span.h"
 
 namespace {
 
@@ -74,6 +76,38 @@ void BM_TexturedQuadMeshFaces(benchmark::State& state) {
     QuadTexOrigin = {0, 0};
 }
 BENCHMARK(BM_TexturedQuadMeshFaces);
+
+// Texel runs of the lengths a mesh frame draws (most a few pixels, a mean of about nine) from
+// words a face gives, through the run the mapper calls (0) and through the blocks of four (1).
+void BM_TexelRuns(benchmark::State& state) {
+    const std::vector<uint8_t> page = NoisePage();
+    Frame f;
+    struct Run {
+        int32_t x, n;
+        uint64_t t, step;
+    };
+    std::vector<Run> runs(4096);
+    std::mt19937 rng(3);
+    std::geometric_distribution<int32_t> extra(1.0 / 9);
+    int64_t pixels = 0;
+    for (Run& r : runs) {
+        r.n = std::min(1 + extra(rng), 320);
+        r.x = static_cast<int32_t>(rng() % static_cast<uint32_t>(321 - r.n)) + 320 * (rng() % 200);
+        r.t = PackUV(static_cast<int32_t>(rng() % (256 << 16)),
+                     static_cast<int32_t>(rng() % (256 << 16)));
+        r.step = PackUV(static_cast<int32_t>(rng() % (4 << 16)) - (2 << 16),
+                        static_cast<int32_t>(rng() % (4 << 16)) - (2 << 16));
+        pixels += r.n;
+    }
+    const auto map = state.range(0) == 0 ? MapSpan : MapSpanBlocks;
+    for (auto _ : state) {
+        for (const Run& r : runs) map(f.image() + r.x, r.n, r.t, r.step, page.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels/s"] = benchmark::Counter(
+        static_cast<double>(pixels * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TexelRuns)->Arg(0)->Arg(1);
 
 // Small triangles of 8 to 24 pixels across; with range 1 all three corners carry one value, as
 // most of a mesh's shade triangles do, otherwise each corner takes any value below the range.
