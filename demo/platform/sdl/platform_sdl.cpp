@@ -34,6 +34,7 @@ int64_t next_show_ns;       // the first retrace after the last one taken
 int64_t last_retrace_ns;    // where the last retrace wait ended
 bool presented_since_wait;  // a present has come since that wait
 int64_t next_pump_ns;       // the window's events are read again from this instant
+int64_t clock_read_ns;      // where the virtual machine reads the clock next, or 0
 
 // A copy of the whole screen took about a millisecond over the old bus.
 constexpr int64_t kPresentNs = 1000000;
@@ -103,6 +104,16 @@ int64_t NextRetraceNs(int64_t now) {
     return at > now ? at : origin + std::llround((phase + (k + 1) * kRefreshNs) * pace);
 }
 
+// Where the virtual machine reads the clock after a copy that began at a retrace: a millisecond
+// and the reading's own microsecond of the counter's time after the retrace, which the window
+// places kCounterCreditLateNs after the virtual machine's place against the counter's units.
+int64_t ClockReadAfterCopy(int64_t retrace) {
+    const PlayerCounterClock clock = ReadPlayerCounterClock();
+    if (clock.zero_ns == 0 || clock.unit_ps <= 0) return 0;
+    const double pace = static_cast<double>(clock.unit_ps) / kUnitPs;
+    return retrace - kCounterCreditLateNs + std::llround((kPresentNs + 1000) * pace);
+}
+
 // The screen shows video memory from the start of each refresh, as the virtual machine's frames
 // do. The first call after a retrace takes what video memory and the DAC held then; the window is
 // drawn with it when the demo has read the clock or is about to wait, so that drawing, which takes
@@ -115,7 +126,13 @@ void TakeRetrace(int64_t now) {
         window_behind = true;
         behind_since_ns = now;
     }
+    // The player's clock, given anew, may move the retraces a little: the next one taken is never
+    // less than half a refresh after this one.
+    const int64_t taken = std::max(next_show_ns, now - kRefreshNs1007 / 1007);
     next_show_ns = NextRetraceNs(now);
+    if (next_show_ns - taken < kRefreshNs1007 / 1007 / 2) {
+        next_show_ns = NextRetraceNs(next_show_ns);
+    }
 }
 
 void DrawTakenRetrace() {
@@ -125,6 +142,12 @@ void DrawTakenRetrace() {
 }
 
 }  // namespace
+
+int64_t TakeClockReadInstant() {
+    const int64_t at = clock_read_ns;
+    clock_read_ns = 0;
+    return at;
+}
 
 void DrawWindowAfterClockRead() {
     TakeRetrace(MonotonicNs());
@@ -136,6 +159,7 @@ std::string PlatformFilePath(const char* name) {
 }
 
 void PlatformSetGraphicsMode() {
+    clock_read_ns = 0;
     TakeEndingSignals();
     WakeOnTime();
     NextRetraceNs(MonotonicNs());
@@ -148,10 +172,12 @@ void PlatformSetGraphicsMode() {
 }
 
 void PlatformSetTextMode() {
+    clock_read_ns = 0;
     WindowClose();
 }
 
 void PlatformWaitRetrace() {
+    clock_read_ns = 0;
     TakeRetrace(MonotonicNs());
     DrawTakenRetrace();
     // Following the player's clock may move the retraces a little; a wait never ends less than
@@ -160,11 +186,14 @@ void PlatformWaitRetrace() {
     if (at - last_retrace_ns < kRefreshNs1007 / 1007 / 2) at = NextRetraceNs(at + 1);
     last_retrace_ns = at;
     presented_since_wait = false;
+    // The retrace waited for is one the screen shows, wherever a moved clock put the next one.
+    next_show_ns = std::min(next_show_ns, at);
     SleepUntilNs(at);
     PumpEvents();
 }
 
 void PlatformLoadDac(uint8_t first, int count, const uint8_t* rgb) {
+    clock_read_ns = 0;
     TakeRetrace(MonotonicNs());
     VgaLoadDac(vga, first, count, rgb);
     screen_dirty = true;
@@ -184,6 +213,7 @@ void PlatformPresent(const uint8_t* frame) {
     const int64_t copy_from = after_wait ? std::min(start, last_retrace_ns) : start;
     presented_since_wait = true;
     SleepUntilNs(copy_from + kPresentNs);
+    clock_read_ns = after_wait ? ClockReadAfterCopy(copy_from) : 0;
     const int64_t now = MonotonicNs();
     if (now >= next_show_ns) {
         TakeRetrace(now);
@@ -196,17 +226,20 @@ void PlatformPresent(const uint8_t* frame) {
 // A request to end counts as Esc where Esc is looked for, as a closed window does: in the wait
 // after the show it ends the program with its farewell line.
 bool PlatformEscDown() {
+    clock_read_ns = 0;
     PumpEvents();
     return WindowEscDown() || end_requested;
 }
 
 bool PlatformQuitRequested() {
+    clock_read_ns = 0;
     if (end_requested) return true;
     PumpEvents();
     return WindowClosed();
 }
 
 void PlatformYield() {
+    clock_read_ns = 0;
     const int64_t now = MonotonicNs();
     TakeRetrace(now);
     DrawTakenRetrace();

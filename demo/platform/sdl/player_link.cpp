@@ -51,6 +51,7 @@ bool PlatformDetectPlayer() {
 }
 
 void PlatformPlayerCall(uint16_t code) {
+    TakeClockReadInstant();
     if (block == nullptr) return;
     uint32_t number = block->call_number.load(std::memory_order_relaxed) + 1;
     block->call_code.store(code, std::memory_order_relaxed);
@@ -63,13 +64,28 @@ void PlatformPlayerCall(uint16_t code) {
     }
 }
 
+// The counter as of the instant at which the virtual machine would read it, when that is known
+// and the demo comes later: the units of the player's clock up to then, when the counter has gone
+// one unit past them since. Any other difference is the demo's own setting of the counter, which
+// the clock as given does not know yet.
+uint32_t CounterAsOf(uint32_t value, int64_t at) {
+    if (at == 0) return value;
+    const PlayerCounterClock clock = ReadPlayerCounterClock();
+    if (clock.zero_ns == 0 || clock.unit_ps <= 0 || at < clock.zero_ns) return value;
+    const int64_t units = (at - clock.zero_ns) * 1000 / clock.unit_ps;
+    return static_cast<uint32_t>(units) + 1 == value ? value - 1 : value;
+}
+
 uint32_t PlatformReadCounter() {
-    const uint32_t value = block == nullptr ? 0 : block->counter.load(std::memory_order_acquire);
+    const int64_t at = TakeClockReadInstant();
+    uint32_t value = block == nullptr ? 0 : block->counter.load(std::memory_order_acquire);
+    value = CounterAsOf(value, at);
     DrawWindowAfterClockRead();
     return value;
 }
 
 void PlatformWriteCounter(uint32_t value) {
+    TakeClockReadInstant();
     if (block != nullptr) block->counter.store(value, std::memory_order_release);
 }
 
