@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -234,16 +235,34 @@ int main() {
     }
     // When sample frame f of the file was heard. The driver writes a buffer as it is to be
     // heard and sleeps as long as it lasts, but the file shows the writes only as they leave the
-    // file's own buffer, often two at a time: of what the file grew by, the last buffer (the
-    // player's 512 frames at 44100 Hz) is heard from that instant, each one before it a
-    // buffer's time earlier.
+    // file's own buffer, often two at a time, sometimes one buffer later than its write: of what
+    // the file grew by, the last buffer (the player's 512 frames at 44100 Hz) was written at that
+    // instant or before. The writes keep the driver's steady pace, so the instants of the writes
+    // around a frame lie on a line through the earliest growths: its slope from all the growths
+    // of the four seconds around, its place from the earliest of them.
     constexpr int64_t kBufferFrames = 512;
     auto played_at = [&](int64_t f) {
+        const int64_t buffer = f / kBufferFrames;
+        double sum_k = 0, sum_t = 0, sum_kk = 0, sum_kt = 0;
+        int n = 0;
         for (const Growth& g : growth) {
-            if (g.frames > f)
-                return g.seconds + static_cast<double>(f - g.frames + kBufferFrames) / kRate;
+            const double k = static_cast<double>(g.frames / kBufferFrames - 1 - buffer);
+            if (std::fabs(k) * kBufferFrames > 2.0 * kRate) continue;
+            sum_k += k;
+            sum_t += g.seconds;
+            sum_kk += k * k;
+            sum_kt += k * g.seconds;
+            ++n;
         }
-        return -1.0;
+        if (n < 20) return -1.0;
+        const double slope = (n * sum_kt - sum_k * sum_t) / (n * sum_kk - sum_k * sum_k);
+        double written = 1e300;
+        for (const Growth& g : growth) {
+            const double k = static_cast<double>(g.frames / kBufferFrames - 1 - buffer);
+            if (std::fabs(k) * kBufferFrames > 2.0 * kRate) continue;
+            written = std::min(written, g.seconds - slope * k);
+        }
+        return written + static_cast<double>(f - buffer * kBufferFrames) / kRate;
     };
 
     AccentOffsets offsets;
@@ -301,13 +320,18 @@ int main() {
         double counter_ms =
             (static_cast<double>(start - s.zero_ns) * 1e-6 + s.seconds * 1000) / pace;
         double player_ms = counter_ms + kClockZeroTicks * 20 - kCounterLeadNs * 1e-6;
+        // The frame heard then: the last buffer written by then, and how far into it.
         double file = -1;
         for (const Growth& g : growth) {
             if (g.seconds > s.seconds) break;
-            file = static_cast<double>(g.frames - kBufferFrames) +
-                   std::min<double>(kBufferFrames, (s.seconds - g.seconds) * kRate);
+            file = static_cast<double>(g.frames);
         }
         if (file < 0) continue;
+        const int64_t last = static_cast<int64_t>(file) - kBufferFrames;
+        const double from = played_at(last);
+        if (from < 0) continue;
+        file =
+            static_cast<double>(last) + std::min<double>(kBufferFrames, (s.seconds - from) * kRate);
         ahead.push_back(player_ms - (file - static_cast<double>(offset)) * 1000 / kRate);
     }
     // How often the player gave its clock anew, and by how much the units moved each time.
