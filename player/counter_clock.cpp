@@ -19,7 +19,7 @@ constexpr int64_t kPacedWindowNs = 250000000;
 constexpr int64_t kPaceSampleNs = 1000000000;
 constexpr int64_t kUnitPs = kPlayerUnitNs * 1000;
 
-// (a x b) / c rounded down, without overflow for the products of instants and unit lengths.
+// (a x b) / c rounded down, without overflow for a counter's worth of unit lengths.
 int64_t MulDivFloor(int64_t a, int64_t b, int64_t c) {
     const __int128 p = static_cast<__int128>(a) * b;
     __int128 q = p / c;
@@ -93,7 +93,7 @@ bool TakeHeardReading(CounterClock& clock, int64_t now, uint64_t heard_ns, uint3
 
 uint64_t UnitsHeardBy(const CounterClock& clock, int64_t now, uint32_t units_before) {
     if (clock.zero_ns == 0) return units_before;
-    const int64_t units = MulDivFloor(now - clock.zero_ns, 1000, clock.unit_ps) + units_before;
+    const int64_t units = CounterUnitsAt(clock.zero_ns, clock.unit_ps, now) + units_before;
     return units > 0 ? static_cast<uint64_t>(units) : 0;
 }
 

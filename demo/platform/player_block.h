@@ -71,6 +71,18 @@ static_assert(sizeof(PlayerBlock) <= kPlayerBlockBytes);
 constexpr int kPlayerUnitsPerSecond = 50;
 constexpr int64_t kPlayerUnitNs = 1000000000 / kPlayerUnitsPerSecond;
 
+// Monotonic nanoseconds per nanosecond of the counter's time, for a unit of unit_ps picoseconds.
+inline double CounterPace(int64_t unit_ps) {
+    return static_cast<double>(unit_ps) / static_cast<double>(kPlayerUnitNs * 1000);
+}
+
+// The whole units from the counter's zero to instant t by the clock as given, rounded down.
+inline int64_t CounterUnitsAt(int64_t zero_ns, int64_t unit_ps, int64_t t) {
+    const int64_t scaled = (t - zero_ns) * 1000;
+    const int64_t units = scaled / unit_ps;
+    return scaled % unit_ps != 0 && scaled < 0 ? units - 1 : units;
+}
+
 // How far the counter runs ahead of the module heard: the player plays this much silence when
 // function 3 starts the music, and the counter counts it. The picture of a clock position
 // reaches the screen two or three refreshes after the clock has passed it (the frame is drawn,

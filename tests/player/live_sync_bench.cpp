@@ -301,7 +301,7 @@ int main() {
         for (const Seen& s : seen) {
             if (s.seconds < picture || s.zero_ns == 0) continue;
             double zero = static_cast<double>(s.zero_ns - start) * 1e-9;
-            double pace = static_cast<double>(s.unit_ps) / (kPlayerUnitNs * 1000.0);
+            double pace = CounterPace(s.unit_ps);
             std::printf(
                 "live: clock %5d picture %+.1f ms, sound %+.1f ms from where the "
                 "recording has them against the counter\n",
@@ -316,7 +316,7 @@ int main() {
     for (size_t i = 0; i < seen.size(); i += 97) {
         const Seen& s = seen[i];
         if (s.zero_ns == 0 || s.seconds < 2) continue;
-        double pace = static_cast<double>(s.unit_ps) / (kPlayerUnitNs * 1000.0);
+        double pace = CounterPace(s.unit_ps);
         double counter_ms =
             (static_cast<double>(start - s.zero_ns) * 1e-6 + s.seconds * 1000) / pace;
         double player_ms = counter_ms + kClockZeroTicks * 20 - kCounterLeadNs * 1e-6;

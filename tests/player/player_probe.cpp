@@ -8,6 +8,7 @@
 
 #include "platform/monotonic_clock.h"
 #include "platform/platform.h"
+#include "platform/player_block.h"
 #include "platform/sdl/player_link.h"
 
 namespace {
@@ -51,8 +52,8 @@ bool ZeroAgrees(const char* what, bool held) {
         std::printf("%s: no zero or unit for the counter while the music plays\n", what);
         return false;
     }
-    const int64_t low = (before - zero) * 1000 / clock.unit_ps - 1;
-    const int64_t high = (after - zero) * 1000 / clock.unit_ps + 1;
+    const int64_t low = CounterUnitsAt(zero, clock.unit_ps, before) - 1;
+    const int64_t high = CounterUnitsAt(zero, clock.unit_ps, after) + 1;
     if (value >= low && value <= high) return true;
     std::printf("%s: counter %u, its zero %lld ns ago\n", what, value,
                 static_cast<long long>(before - zero));

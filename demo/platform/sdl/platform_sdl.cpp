@@ -86,14 +86,13 @@ void PumpEvents() {
 constexpr int64_t kRefreshNs1007 = 14368000000;  // a refresh in ns, times 1007
 constexpr double kRefreshNs = kRefreshNs1007 / 1007.0;
 constexpr double kRetracePhaseNs = kRetracePhaseTicks * 1000 / 1007.0;
-constexpr double kUnitPs = kPlayerUnitNs * 1000.0;
 
 int64_t NextRetraceNs(int64_t now) {
     if (start_ns < 0) start_ns = now;
     const PlayerCounterClock clock = ReadPlayerCounterClock();
     const bool playing = clock.zero_ns != 0 && clock.unit_ps > 0;
     // Nanoseconds of the counter's time to nanoseconds of the monotonic clock.
-    const double pace = playing ? static_cast<double>(clock.unit_ps) / kUnitPs : 1.0;
+    const double pace = playing ? CounterPace(clock.unit_ps) : 1.0;
     const int64_t origin = playing ? clock.zero_ns + kCounterCreditLateNs : start_ns;
     const double phase = playing ? kRetracePhaseNs : 0.0;
     // The first retrace after now, counted from the origin in whole refreshes.
@@ -110,7 +109,7 @@ int64_t NextRetraceNs(int64_t now) {
 int64_t ClockReadAfterCopy(int64_t retrace) {
     const PlayerCounterClock clock = ReadPlayerCounterClock();
     if (clock.zero_ns == 0 || clock.unit_ps <= 0) return 0;
-    const double pace = static_cast<double>(clock.unit_ps) / kUnitPs;
+    const double pace = CounterPace(clock.unit_ps);
     return retrace - kCounterCreditLateNs + std::llround((kPresentNs + 1000) * pace);
 }
 

@@ -72,7 +72,7 @@ uint32_t CounterAsOf(uint32_t value, int64_t at) {
     if (at == 0) return value;
     const PlayerCounterClock clock = ReadPlayerCounterClock();
     if (clock.zero_ns == 0 || clock.unit_ps <= 0 || at < clock.zero_ns) return value;
-    const int64_t units = (at - clock.zero_ns) * 1000 / clock.unit_ps;
+    const int64_t units = CounterUnitsAt(clock.zero_ns, clock.unit_ps, at);
     return static_cast<uint32_t>(units) + 1 == value ? value - 1 : value;
 }
 
