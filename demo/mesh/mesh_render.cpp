@@ -62,7 +62,7 @@ inline void RotateFourBy(const RotationCoefficients& k, Words4& x, Words4& y, Wo
     z = z2;
 }
 
-void TranslateAndRotate(const MeshRendererState& m) {
+[[gnu::always_inline]] inline void TranslateAndRotateVertices(const MeshRendererState& m) {
     const int32_t tx = m.pose[0], ty = m.pose[1], tz = m.pose[2];
     RotationAngles.x = static_cast<uint16_t>(m.pose[3]);
     RotationAngles.y = static_cast<uint16_t>(m.pose[4]);
@@ -95,6 +95,27 @@ void TranslateAndRotate(const MeshRendererState& m) {
         m.view[i] = {p.x, p.y, p.z};
     }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SSE4_1__)
+// The four-at-a-time products are 32-bit multiplies, one instruction each with SSE4.1 and five
+// or six without: the vertices turn with it where the processor has it.
+[[gnu::target("sse4.1")]] void TranslateAndRotateSse41(const MeshRendererState& m) {
+    TranslateAndRotateVertices(m);
+}
+
+void TranslateAndRotate(const MeshRendererState& m) {
+    static const bool sse41 = __builtin_cpu_supports("sse4.1");
+    if (sse41) {
+        TranslateAndRotateSse41(m);
+    } else {
+        TranslateAndRotateVertices(m);
+    }
+}
+#else
+void TranslateAndRotate(const MeshRendererState& m) {
+    TranslateAndRotateVertices(m);
+}
+#endif
 
 void Project(const MeshRendererState& m) {
     const ProjectedVertexArrays& p = m.projected;
