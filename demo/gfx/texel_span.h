@@ -80,17 +80,20 @@ inline void MapSpanBlocks(uint8_t* out, int32_t n, uint64_t t, uint64_t step, co
 // whose carry out is the next c. That is NextTexel's sum: the word with its pending carry never
 // reaches 2^64 (see there), so adding the carry along with the step carries out exactly when
 // adding the step to the word plus the carry does. Nothing between two adds touches the carry
-// flag: byte moves, loads, stores, lea and dec leave it alone. The index is the two halves' low
-// bytes, u's integer part in its low byte and v's in its high byte, as in TexelIndex. Nine
-// instructions a pixel against about eleven in the blocks: the carry needs no compare and the
-// index no shifts or masks.
+// flag: byte moves, loads, stores and inc leave it alone. The index is the two halves' low
+// bytes, u's integer part in its low byte and v's in its high byte, as in TexelIndex. The pixels
+// are counted by an offset from the span's end that rises to zero, so one inc both moves the
+// store along and ends the loop. Eight instructions a pixel against about eleven in the blocks:
+// the carry needs no compare and the index no shifts or masks.
 inline void MapSpanCarried(uint8_t* out, int32_t n, uint64_t t, uint64_t step,
                            const uint8_t* page) {
     if (n <= 0) return;
     uint32_t low = static_cast<uint32_t>(t), high = static_cast<uint32_t>(t >> 32);
     const uint32_t step_low = static_cast<uint32_t>(step),
                    step_high = static_cast<uint32_t>(step >> 32);
-    uint64_t count = static_cast<uint32_t>(n), index, texel;
+    uint8_t* const end = out + n;
+    int64_t at = -static_cast<int64_t>(n);
+    uint64_t index, texel;
     asm volatile(
         "clc\n\t"
         "1:\n\t"
@@ -99,13 +102,12 @@ inline void MapSpanCarried(uint8_t* out, int32_t n, uint64_t t, uint64_t step,
         "movzbl %b[low], %k[index]\n\t"
         "movb %b[high], %h[index]\n\t"
         "movzbl (%[page],%[index]), %k[texel]\n\t"
-        "movb %b[texel], (%[out])\n\t"
-        "leaq 1(%[out]), %[out]\n\t"
-        "decq %[count]\n\t"
+        "movb %b[texel], (%[end],%[at])\n\t"
+        "incq %[at]\n\t"
         "jnz 1b\n\t"
-        : [low] "+r"(low), [high] "+Q"(high), [out] "+r"(out), [count] "+r"(count),
-          [index] "=&Q"(index), [texel] "=&r"(texel)
-        : [step_low] "r"(step_low), [step_high] "r"(step_high), [page] "r"(page)
+        : [low] "+r"(low), [high] "+Q"(high), [at] "+r"(at), [index] "=&Q"(index),
+          [texel] "=&r"(texel)
+        : [step_low] "r"(step_low), [step_high] "r"(step_high), [page] "r"(page), [end] "r"(end)
         : "cc", "memory");
 }
 #endif
