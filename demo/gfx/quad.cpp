@@ -120,8 +120,42 @@ struct EdgePair {
 constexpr EdgePair kEdgePairs[8] = {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 2}, {1, 2}, {0, 1}};
 constexpr uint32_t kPairMasks = (1u << 3) | (1u << 5) | (1u << 6) | (1u << 7);
 
+// FillSpan for a row whose first crossing is known to lie left of its second (kSecondLeft false)
+// or right of it (true), so that no exchange is needed: where both fall in one column the span is
+// empty whichever end is taken as the left, and the row's end is the same.
+template <bool kSecondLeft>
+inline void FillOrderedSpan(int32_t r, const EdgeWalk& a, const EdgeWalk& b, const uint8_t* page,
+                            uint8_t* target) {
+    const EdgeWalk& left = kSecondLeft ? b : a;
+    const EdgeWalk& right = kSecondLeft ? a : b;
+    int32_t xs = Asr16(left.x);
+    const int32_t xe = Asr16(right.x);
+    TexEdgeTable.second_x[r] = xe;
+    if (xs >= 320 || xe < 0) return;
+    int32_t n = xe - xs;
+    if (n == 0) return;
+    const int32_t du = FixedStep(Asr16(WrapSub(right.u, left.u)), n);
+    const int32_t dv = FixedStep(Asr16(WrapSub(right.v, left.v)), n);
+    int32_t us = left.u, vs = left.v;
+    if (xs + n >= 320) n = 320 - xs;
+    if (xs < 0) {
+        const int32_t k = -xs;
+        us = WrapAdd(us, WrapMul(du, k));
+        vs = WrapAdd(vs, WrapMul(dv, k));
+        n -= k;
+        xs = 0;
+        if (n == 0) return;
+    }
+    MapSpan(target + RowOffsets[r] + xs, n, PackUV(us, vs), PackUV(du, dv), page);
+}
+
 // Rows r0..r1, each crossed by edges a and b, a being the earlier of the two in walking order
 // and so the one whose crossing the table takes as the first.
+//
+// kSide says which crossing lies left on every row, where that is known (see PlainSide); the
+// rows then take the span without the exchange.
+enum class KnownSide { kNone, kFirstLeft, kSecondLeft };
+template <KnownSide kSide>
 void FillSegmentAsTheTableDoes(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, const uint8_t* page,
                                uint8_t* target) {
     TexEdgeTableRecord& t = TexEdgeTable;
@@ -139,7 +173,11 @@ void FillSegmentAsTheTableDoes(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, c
             continue;
         }
         StoreCrossings(t, r, a, b);
-        FillSpan(r, a.x, a.u, a.v, b.x, b.u, b.v, page, target);
+        if constexpr (kSide == KnownSide::kNone) {
+            FillSpan(r, a.x, a.u, a.v, b.x, b.u, b.v, page, target);
+        } else {
+            FillOrderedSpan<kSide == KnownSide::kSecondLeft>(r, a, b, page, target);
+        }
     }
 }
 
@@ -170,7 +208,7 @@ template <bool kSecondLeft>
     }
 }
 
-enum class SegmentSide { kFirstLeft, kSecondLeft, kMixed };
+enum class SegmentSide { kFirstLeft, kSecondLeft, kFirstLeftClipped, kSecondLeftClipped, kMixed };
 
 // Which edge's crossings lie left on every row of the segment, when its rows need nothing of the
 // general rules: the crossings of rows 1..rows (steps from the walks' start) are x + j dx, each a
@@ -181,13 +219,23 @@ SegmentSide PlainSide(const EdgeWalk& a, const EdgeWalk& b, int32_t rows) {
     constexpr int64_t kRightEdge = int64_t{320} << 16;
     const int64_t a_first = int64_t{a.x} + a.dx, a_last = int64_t{a.x} + int64_t{a.dx} * rows;
     const int64_t b_first = int64_t{b.x} + b.dx, b_last = int64_t{b.x} + int64_t{b.dx} * rows;
-    const bool on_screen = std::min({a_first, a_last, b_first, b_last}) >= 0 &&
-                           std::max({a_first, a_last, b_first, b_last}) < kRightEdge;
+    const int64_t lowest = std::min({a_first, a_last, b_first, b_last});
+    const int64_t highest = std::max({a_first, a_last, b_first, b_last});
+    const bool first_left = a_first <= b_first && a_last <= b_last;
+    const bool second_left = b_first <= a_first && b_last <= a_last;
+    const bool on_screen = lowest >= 0 && highest < kRightEdge;
     const bool passes_mark =
         std::min(a_first, a_last) <= kTexRowEmpty && std::max(a_first, a_last) >= kTexRowEmpty;
-    if (!on_screen || passes_mark) return SegmentSide::kMixed;
-    if (a_first <= b_first && a_last <= b_last) return SegmentSide::kFirstLeft;
-    if (b_first <= a_first && b_last <= a_last) return SegmentSide::kSecondLeft;
+    if (on_screen && !passes_mark) {
+        if (first_left) return SegmentSide::kFirstLeft;
+        if (second_left) return SegmentSide::kSecondLeft;
+        return SegmentSide::kMixed;
+    }
+    // Crossings off the screen: while no crossing wraps, the order at both ends holds on every
+    // row, and the rows need the clipping but not the exchange.
+    const bool no_wrap = lowest >= INT32_MIN && highest <= INT32_MAX;
+    if (no_wrap && first_left) return SegmentSide::kFirstLeftClipped;
+    if (no_wrap && second_left) return SegmentSide::kSecondLeftClipped;
     return SegmentSide::kMixed;
 }
 
@@ -198,8 +246,12 @@ void FillSegment(int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWalk& b, c
             return FillPlainSegment<false>(r0, r1, a, b, page, target);
         case SegmentSide::kSecondLeft:
             return FillPlainSegment<true>(r0, r1, a, b, page, target);
+        case SegmentSide::kFirstLeftClipped:
+            return FillSegmentAsTheTableDoes<KnownSide::kFirstLeft>(r0, r1, a, b, page, target);
+        case SegmentSide::kSecondLeftClipped:
+            return FillSegmentAsTheTableDoes<KnownSide::kSecondLeft>(r0, r1, a, b, page, target);
         case SegmentSide::kMixed:
-            return FillSegmentAsTheTableDoes(r0, r1, a, b, page, target);
+            return FillSegmentAsTheTableDoes<KnownSide::kNone>(r0, r1, a, b, page, target);
     }
 }
 
@@ -247,7 +299,7 @@ void FillOnScreenSegment(int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWa
     if (b_first <= a_first && b_last <= a_last) {
         return FillPlainSegment<true>(r0, r1, a, b, page, target);
     }
-    FillSegmentAsTheTableDoes(r0, r1, a, b, page, target);
+    FillSegmentAsTheTableDoes<KnownSide::kNone>(r0, r1, a, b, page, target);
 }
 
 // The edges in walking order, (a, b), (b, c) and (c, a), by the sum of their corners' indices.
