@@ -1,5 +1,8 @@
 #include "gfx/caption.h"
 
+#include <array>
+
+#include "gfx/byte_blocks.h"
 #include "gfx/random.h"
 
 // The masks, offsets and widths are constant data in caption_font.cpp.
@@ -7,14 +10,58 @@
 uint8_t CaptionColour;
 int32_t CaptionJitter[kCaptionMaxChars];
 
+namespace {
+
+// How far each mask's ink reaches from its top-left corner: the rows and the columns that hold
+// ink, counted from row 0 and column 0. Every byte beyond them is transparent.
+struct GlyphInkExtent {
+    int32_t rows;
+    int32_t columns;
+};
+
+std::array<GlyphInkExtent, kGlyphCount> MeasureGlyphInk() {
+    std::array<GlyphInkExtent, kGlyphCount> extents{};
+    for (int g = 0; g < kGlyphCount; ++g) {
+        const uint8_t* mask = CaptionFont + g * kGlyphBytes;
+        for (int r = 0; r < kGlyphRows; ++r)
+            for (int c = 0; c < kGlyphColumns; ++c)
+                if (mask[r * kGlyphColumns + c] != 0) {
+                    extents[g].rows = r + 1;
+                    if (c + 1 > extents[g].columns) extents[g].columns = c + 1;
+                }
+    }
+    return extents;
+}
+
+const std::array<GlyphInkExtent, kGlyphCount> GlyphInk = MeasureGlyphInk();
+
+}  // namespace
+
 void DrawGlyph(int32_t x, int32_t y, uint8_t* target, uint8_t code) {
     const uint8_t* mask = CaptionFont + GlyphOffsets[code];
     uint8_t* row = target + y * 320 + x;
     const uint8_t colour = CaptionColour;
-    // All 700 bytes are visited, whatever the letter's width; nothing is clipped.
-    for (int r = 0; r < kGlyphRows; ++r, row += 320, mask += kGlyphColumns)
-        for (int c = 0; c < kGlyphColumns; ++c)
-            if (mask[c] != 0) row[c] = colour;
+    // Only the mask's inked rows and columns are visited: the bytes beyond are transparent and
+    // would leave the target as it is. Nothing is clipped.
+    const GlyphInkExtent ink = GlyphInk[GlyphOffsets[code] / kGlyphBytes];
+    if (ink.columns < 8) {
+        for (int r = 0; r < ink.rows; ++r, row += 320, mask += kGlyphColumns)
+            for (int c = 0; c < ink.columns; ++c)
+                if (mask[c] != 0) row[c] = colour;
+        return;
+    }
+    // Eight bytes at a time, the last eight of a row overlapping the ones before: ink takes the
+    // colour and a transparent byte keeps what the target holds, so laying them twice is the
+    // same as once.
+    const uint64_t ink_colour = kEveryByte * colour;
+    for (int r = 0; r < ink.rows; ++r, row += 320, mask += kGlyphColumns) {
+        auto lay8 = [&](int c) {
+            Store8Bytes(row + c, Overlay8(Load8Bytes(row + c), ink_colour,
+                                          NonZeroBytes(Load8Bytes(mask + c))));
+        };
+        for (int c = 0; c < ink.columns - 8; c += 8) lay8(c);
+        lay8(ink.columns - 8);
+    }
 }
 
 void DrawCaption(const char* text, int32_t x, int32_t y, uint8_t* target) {

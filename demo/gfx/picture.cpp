@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/byte_blocks.h"
 #include "gfx/random.h"
 #include "runtime/arena.h"
 #include "runtime/volume.h"
@@ -14,22 +15,39 @@ TextureExtentRecord TextureExtent;
 
 const uint8_t JitterMasks[8] = {1, 3, 7, 15, 31, 63, 127, 255};
 
+namespace {
+
+// The n >= 1 pixels of in that are not 0, laid over out. Eight at a time where the row allows;
+// the last eight of a row may overlap the ones before, which lays the same pixels again.
+void LayOpaquePixels(uint8_t* out, const uint8_t* in, int32_t n) {
+    if (n < 8) {
+        for (int32_t i = 0; i < n; ++i)
+            if (in[i] != 0) out[i] = in[i];
+        return;
+    }
+    auto lay8 = [&](int32_t i) {
+        const uint64_t pixels = Load8Bytes(in + i);
+        Store8Bytes(out + i, Overlay8(Load8Bytes(out + i), pixels, NonZeroBytes(pixels)));
+    };
+    for (int32_t i = 0; i < n - 8; i += 8) lay8(i);
+    lay8(n - 8);
+}
+
+}  // namespace
+
 void BlitSprite(const uint8_t* picture, uint8_t* target) {
     // The sizes are read as signed numbers here.
     const int32_t w = static_cast<int16_t>(PictureWidth(picture));
     const int32_t h = static_cast<int16_t>(PictureHeight(picture));
+    // Only the columns that fall on the screen are visited.
+    const int32_t c_first = SpriteX < 0 ? -SpriteX : 0;
+    const int32_t c_end = (320 - SpriteX) < w ? 320 - SpriteX : w;
+    if (c_first >= c_end) return;
     const uint8_t* source = PicturePixels(picture);
     for (int32_t r = 0; r < h; ++r, source += w) {
         const int32_t y = SpriteY + r;
         if (y < 0 || y > 199) continue;
-        uint8_t* row = target + y * 320;
-        // Only the columns that fall on the screen are visited.
-        const int32_t c_first = SpriteX < 0 ? -SpriteX : 0;
-        const int32_t c_end = (320 - SpriteX) < w ? 320 - SpriteX : w;
-        for (int32_t c = c_first; c < c_end; ++c) {
-            const uint8_t pixel = source[c];
-            if (pixel != 0) row[SpriteX + c] = pixel;
-        }
+        LayOpaquePixels(target + y * 320 + (SpriteX + c_first), source + c_first, c_end - c_first);
     }
 }
 

@@ -1,8 +1,8 @@
 // Scene 5: a collage that fades by itself. Every 25 clock units one of eight pictures is stamped
-// at a random place into the back buffer, and every frame each pixel of colour 1..127 steps one
-// index down, so older stamps sink towards colour 0. Over the collage, and never part of it, the
-// question "WHAT IS WRONG WITH YOUR LIFE" shakes as one block and a sprite jumps about.
-// Returns at its end clock; the back buffer and SpareScreen keep the collage.
+// at a random place into a persistent collage, and every frame each pixel of colour 1..127 steps
+// one index down, so older stamps sink towards colour 0. Over the collage, and never part of it,
+// the question "WHAT IS WRONG WITH YOUR LIFE" shakes as one block and a sprite jumps about. Returns
+// at its end clock; the back buffer and SpareScreen keep the collage.
 #include <cstdint>
 #include <cstring>
 
@@ -39,11 +39,15 @@ const uint8_t kCaptionRgb[3] = {60, 60, 60};
 // Each word keeps the letter offsets shuffled for it at set-up.
 int32_t SavedJitter[kWordCount][kCaptionMaxChars];
 
-// Colours 1..127 step one index down; 0 and 128..255 stay. The byte is compared as a signed
-// 8-bit number: only values above zero decay.
-void DecayCollage() {
+// The collage decays: colours 1..127 step one index down, 0 and 128..255 stay (the byte is
+// compared as a signed 8-bit number: only values above zero decay). The decayed collage is
+// copied into the frame in the same pass.
+void DecayCollage(uint8_t* __restrict collage, uint8_t* __restrict frame) {
     for (uint32_t i = 0; i < kScreenBytes; ++i) {
-        if (static_cast<int8_t>(BackBuffer[i]) > 0) --BackBuffer[i];
+        const uint8_t v = collage[i];
+        const uint8_t decayed = static_cast<uint8_t>(v - (static_cast<int8_t>(v) > 0));
+        collage[i] = decayed;
+        frame[i] = decayed;
     }
 }
 
@@ -68,7 +72,10 @@ void RunScene5() {
     std::memcpy(ScenePalette + 255 * 3, kCaptionRgb, 3);
     CaptionColour = 255;
     SetPalette(ScenePalette);
+    // The collage lives in SpareScreen and each frame starts from a copy of it, so the words and
+    // the sprite drawn over the frame never enter it.
     ClearBackBuffer();
+    std::memset(SpareScreen, 0, kScreenBytes);
 
     do {
         // Stamp: at most one a frame, at least 25 units after the last (or after set-up).
@@ -77,10 +84,9 @@ void RunScene5() {
             SpriteX = static_cast<int32_t>(NextRandom() & 255) - 32;
             SpriteY = static_cast<int32_t>(NextRandom() & 127);
             const uint32_t k = NextRandom() & 7;
-            BlitSprite(stamps + k * kStampSlot, BackBuffer);
+            BlitSprite(stamps + k * kStampSlot, SpareScreen);
         }
-        DecayCollage();
-        std::memcpy(SpareScreen, BackBuffer, kScreenBytes);
+        DecayCollage(SpareScreen, BackBuffer);
 
         // The words move together by one (dx, dy) a frame.
         const int32_t dx = static_cast<int32_t>(NextRandom() & 7);
@@ -95,9 +101,9 @@ void RunScene5() {
 
         WaitRetrace();
         PresentFrame();
-        // The saved collage takes the words and the sprite out again.
-        std::memcpy(BackBuffer, SpareScreen, kScreenBytes);
     } while (ClockNow() < SceneEnds(5));
 
+    // The back buffer is left holding the collage without the words and the sprite.
+    std::memcpy(BackBuffer, SpareScreen, kScreenBytes);
     ArenaRelease();
 }

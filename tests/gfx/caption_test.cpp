@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "gfx/random.h"
@@ -126,6 +127,29 @@ TEST(DrawCaption, InkTakesTheColourAndTransparentBytesKeepThePicture) {
     bool top = false;
     for (int c = 0; c < 25; ++c) top |= f.image()[80 * 320 + 100 + c] == 200;
     EXPECT_TRUE(top);
+}
+
+// Every glyph at columns that put its mask across the eight-byte blocks differently, over a
+// noisy picture: the same frame as visiting all 700 mask bytes one by one.
+TEST(DrawGlyph, MatchesAByteByByteWalkOfTheWholeMask) {
+    std::mt19937 rng(11);
+    CaptionColour = 123;
+    for (int g = 0; g < kGlyphCount; ++g) {
+        const uint8_t code = static_cast<uint8_t>(g == 0 ? ' ' : 'A' + g - 1);
+        for (int x : {0, 3, 7, 150, 290}) {
+            Frame f;
+            for (uint8_t& b : f.block) b = static_cast<uint8_t>(rng());
+            std::vector<uint8_t> want = f.block;
+            const int y = static_cast<int>(rng() % 172);
+            DrawGlyph(x, y, f.image(), code);
+            const uint8_t* mask = CaptionFont + GlyphOffsets[code];
+            for (int r = 0; r < kGlyphRows; ++r)
+                for (int c = 0; c < kGlyphColumns; ++c)
+                    if (mask[r * kGlyphColumns + c] != 0)
+                        want[10000 + (y + r) * 320 + x + c] = CaptionColour;
+            ASSERT_EQ(f.block, want) << "'" << code << "' at " << x << "," << y;
+        }
+    }
 }
 
 TEST(DrawCaptionChars, DrawsOnlyTheFirstCountCharacters) {

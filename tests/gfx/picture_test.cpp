@@ -79,6 +79,42 @@ struct JitterImage {
     uint8_t* image = block.data() + 10000;
 };
 
+// The sprite rule pixel by pixel: rows and columns off the screen skipped, 0 transparent.
+void ReferenceBlit(const uint8_t* picture, uint8_t* target) {
+    const int32_t w = static_cast<int16_t>(PictureWidth(picture));
+    const int32_t h = static_cast<int16_t>(PictureHeight(picture));
+    for (int32_t r = 0; r < h; ++r)
+        for (int32_t c = 0; c < w; ++c) {
+            const int32_t x = SpriteX + c, y = SpriteY + r;
+            const uint8_t pixel = PicturePixels(picture)[r * w + c];
+            if (y >= 0 && y <= 199 && x >= 0 && x <= 319 && pixel != 0) target[y * 320 + x] = pixel;
+        }
+}
+
+// Widths on both sides of the eight-pixel blocks, sparse and dense transparency, and places
+// that clip on every side; the whole block around the screen is compared.
+TEST(BlitSprite, MatchesTheRuleOnRandomSprites) {
+    std::mt19937 rng(5);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int w = 1 + static_cast<int>(rng() % 40), h = 1 + static_cast<int>(rng() % 12);
+        const uint32_t clear_in_8 = rng() % 9;  // how many of 8 pixels are transparent
+        std::vector<uint8_t> sprite(4 + w * h);
+        SetPictureSize(sprite.data(), static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+        for (size_t i = 4; i < sprite.size(); ++i)
+            sprite[i] = rng() % 8 < clear_in_8 ? 0 : static_cast<uint8_t>(1 + rng() % 255);
+        JitterImage a;
+        for (uint8_t& b : a.block) b = static_cast<uint8_t>(rng());
+        JitterImage b = a;
+        b.image = b.block.data() + 10000;
+        SpriteX = static_cast<int32_t>(rng() % 400) - 60;
+        SpriteY = static_cast<int32_t>(rng() % 240) - 20;
+        BlitSprite(sprite.data(), a.image);
+        ReferenceBlit(sprite.data(), b.image);
+        ASSERT_EQ(a.block, b.block)
+            << "trial " << trial << ": " << w << " x " << h << " at " << SpriteX << "," << SpriteY;
+    }
+}
+
 // Makes the next 200 draws of the generator 0, except the draw for row `row`, which is r.
 void ScriptRandom(int row, uint32_t r) {
     std::memset(&RandomState, 0, sizeof RandomState);
