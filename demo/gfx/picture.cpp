@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gfx/byte_blocks.h"
 #include "gfx/random.h"
 #include "runtime/arena.h"
@@ -94,6 +98,77 @@ inline void Store32(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// The first `steps` 4-byte steps of a row jittered by r = 1..3, as the steps run. Step i reads
+// the last r bytes that step i - 1 wrote and the first 4 - r bytes of the row's own group i, not
+// yet overwritten: the same bytes, taken from registers. Only the r bytes just before the row
+// are read, as the steps themselves would.
+void SmearRowSteps(uint8_t* row, uint32_t r, int steps) {
+    uint32_t written = 0;
+    for (uint32_t b = 0; b < r; ++b)
+        written |= uint32_t{row[static_cast<int>(b) - static_cast<int>(r)]} << (8 * (4 - r + b));
+    for (int i = 0; i < steps; ++i) {
+        const uint32_t group = Load32(row + 4 * i);
+        written = (written >> (8 * (4 - r))) | (group << (8 * r));
+        Store32(row + 4 * i, written);
+    }
+}
+
+#if defined(__SSE2__)
+// From byte 12 of a row on, the steps' chains of reads always end in the row's own incoming
+// bytes: output byte k is incoming byte k - d, where d depends on r and k mod 4 alone:
+//   r = 1: 2, 1, 1, 1    r = 2: 4, 4, 2, 2    r = 3: 12, 9, 6, 3
+// Sixteen output bytes are then four loads from the incoming row, each kept where its k mod 4
+// applies. Working from the right end leftwards, every load reads bytes not yet overwritten.
+constexpr int kSmearDistance[4][4] = {{}, {2, 1, 1, 1}, {4, 4, 2, 2}, {12, 9, 6, 3}};
+
+// Sixteen incoming bytes from `distance` before `at`, kept in the byte positions of each 4-byte
+// group that `lanes` marks.
+inline __m128i IncomingLanes(const uint8_t* at, int distance, uint32_t lanes) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - distance));
+    return _mm_and_si128(in, _mm_set1_epi32(static_cast<int32_t>(lanes)));
+}
+
+// The 16 output bytes at `at` (12 or more bytes into the row, at a multiple of 4) of a row
+// jittered by R = 1..3; equal distances share one load.
+template <uint32_t R>
+inline __m128i SmearedBlock(const uint8_t* at) {
+    constexpr const int* d = kSmearDistance[R];
+    if constexpr (R == 1) {
+        return _mm_or_si128(IncomingLanes(at, d[0], 0x000000FF),
+                            IncomingLanes(at, d[1], 0xFFFFFF00));
+    } else if constexpr (R == 2) {
+        return _mm_or_si128(IncomingLanes(at, d[0], 0x0000FFFF),
+                            IncomingLanes(at, d[2], 0xFFFF0000));
+    } else {
+        return _mm_or_si128(
+            _mm_or_si128(IncomingLanes(at, d[0], 0x000000FF), IncomingLanes(at, d[1], 0x0000FF00)),
+            _mm_or_si128(IncomingLanes(at, d[2], 0x00FF0000), IncomingLanes(at, d[3], 0xFF000000)));
+    }
+}
+
+// The whole row jittered by R = 1..3: bytes 16..319 in blocks from the right end, then bytes
+// 12..15, whose sources the blocks still needed, then the first three steps as they run.
+template <uint32_t R>
+void SmearRowFromTheRight(uint8_t* row) {
+    uint8_t group3[4];
+    for (int j = 0; j < 4; ++j) group3[j] = row[12 + j - kSmearDistance[R][j]];
+    for (int k = 304; k >= 16; k -= 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), SmearedBlock<R>(row + k));
+    std::memcpy(row + 12, group3, 4);
+    SmearRowSteps(row, R, 3);
+}
+
+void SmearRow(uint8_t* row, uint32_t r) {
+    if (r == 1) SmearRowFromTheRight<1>(row);
+    if (r == 2) SmearRowFromTheRight<2>(row);
+    if (r == 3) SmearRowFromTheRight<3>(row);
+}
+#else
+void SmearRow(uint8_t* row, uint32_t r) {
+    SmearRowSteps(row, r, 80);
+}
+#endif
+
 }  // namespace
 
 void JitterRows(uint32_t level, uint8_t* image) {
@@ -106,18 +181,7 @@ void JitterRows(uint32_t level, uint8_t* image) {
         // into the end of the row above, already jittered.
         if (r == 0) continue;
         if (r < 4) {
-            // Step i reads the last r bytes that step i - 1 wrote and the first 4 - r bytes of
-            // the row's own group i, not yet overwritten: the same bytes, taken from registers.
-            // Only the r bytes just before the row are read, as the steps themselves would.
-            uint32_t written = 0;
-            for (uint32_t b = 0; b < r; ++b)
-                written |= uint32_t{row[static_cast<int>(b) - static_cast<int>(r)]}
-                           << (8 * (4 - r + b));
-            for (int i = 0; i < 80; ++i) {
-                const uint32_t group = Load32(row + 4 * i);
-                written = (written >> (8 * (4 - r))) | (group << (8 * r));
-                Store32(row + 4 * i, written);
-            }
+            SmearRow(row, r);
             continue;
         }
         for (int i = 0; i < 80; ++i) std::memmove(row + 4 * i, row + 4 * i - r, 4);
