@@ -23,15 +23,6 @@ const RandomStateRecord kInitialRandomState = {
 
 RandomStateRecord RandomState = kInitialRandomState;
 
-uint32_t NextRandom() {
-    RandomStateRecord& s = RandomState;
-    const uint32_t value = s.w[s.k] + s.w[s.j];
-    s.w[s.k] = value;
-    s.j = (s.j + 1) & 63;
-    s.k = (s.k + 1) & 63;
-    return value;
-}
-
 void RestoreRandomState() {
     RandomState = kInitialRandomState;
 }

@@ -11,8 +11,16 @@ struct RandomStateRecord {
 };
 extern RandomStateRecord RandomState;
 
-// W[k] += W[j]; returns the new W[k]; then both indices advance.
-uint32_t NextRandom();
+// W[k] += W[j]; returns the new W[k]; then both indices advance. Inline: the mosaic and the row
+// jitter draw thousands of values a frame.
+inline uint32_t NextRandom() {
+    RandomStateRecord& s = RandomState;
+    const uint32_t value = s.w[s.k] + s.w[s.j];
+    s.w[s.k] = value;
+    s.j = (s.j + 1) & 63;
+    s.k = (s.k + 1) & 63;
+    return value;
+}
 
 // Puts the fixed initial state back, as at load.
 void RestoreRandomState();
