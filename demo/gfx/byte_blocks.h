@@ -1,6 +1,6 @@
-// Eight pixels at a time in a 64-bit word: the byte-wise test and selections that the sprite and
-// caption drawers use. Every operation stays within each byte, so the machine's byte order does
-// not matter.
+// Pixels eight at a time in a 64-bit word, or sixteen in an SSE2 register where the machine has
+// one: the byte-wise test and selections that the sprite and caption drawers use. Every
+// operation stays within each byte, so the machine's byte order does not matter.
 #pragma once
 
 #include <cstdint>
@@ -32,3 +32,21 @@ inline uint64_t NonZeroBytes(uint64_t v) {
 inline uint64_t Overlay8(uint64_t under, uint64_t over, uint64_t opaque) {
     return (over & opaque) | (under & ~opaque);
 }
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+inline __m128i Load16Bytes(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void Store16Bytes(uint8_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Sixteen pixels of `over` laid on `under` where the same byte of `test` is not 0.
+inline __m128i Overlay16(__m128i under, __m128i over, __m128i test) {
+    const __m128i clear = _mm_cmpeq_epi8(test, _mm_setzero_si128());
+    return _mm_or_si128(_mm_andnot_si128(clear, over), _mm_and_si128(clear, under));
+}
+#endif

@@ -50,17 +50,33 @@ void DrawGlyph(int32_t x, int32_t y, uint8_t* target, uint8_t code) {
                 if (mask[c] != 0) row[c] = colour;
         return;
     }
-    // Eight bytes at a time, the last eight of a row overlapping the ones before: ink takes the
-    // colour and a transparent byte keeps what the target holds, so laying them twice is the
-    // same as once.
+    // Sixteen or eight bytes at a time, the last block of a row overlapping the ones before: ink
+    // takes the colour and a transparent byte keeps what the target held, so the overlap gets the
+    // same bytes from both blocks. The last block is made before the others are stored, so that
+    // no load waits on a store that it only partly overlaps.
+#if defined(__SSE2__)
+    static_assert(kGlyphColumns <= 32, "two blocks of sixteen cover a mask row");
+    if (ink.columns >= 16) {
+        const __m128i ink_colour = _mm_set1_epi8(static_cast<char>(colour));
+        const int last = ink.columns - 16;
+        for (int r = 0; r < ink.rows; ++r, row += 320, mask += kGlyphColumns) {
+            const __m128i tail =
+                Overlay16(Load16Bytes(row + last), ink_colour, Load16Bytes(mask + last));
+            Store16Bytes(row, Overlay16(Load16Bytes(row), ink_colour, Load16Bytes(mask)));
+            Store16Bytes(row + last, tail);
+        }
+        return;
+    }
+#endif
     const uint64_t ink_colour = kEveryByte * colour;
+    const int last = ink.columns - 8;
     for (int r = 0; r < ink.rows; ++r, row += 320, mask += kGlyphColumns) {
-        auto lay8 = [&](int c) {
-            Store8Bytes(row + c, Overlay8(Load8Bytes(row + c), ink_colour,
-                                          NonZeroBytes(Load8Bytes(mask + c))));
+        auto made8 = [&](int c) {
+            return Overlay8(Load8Bytes(row + c), ink_colour, NonZeroBytes(Load8Bytes(mask + c)));
         };
-        for (int c = 0; c < ink.columns - 8; c += 8) lay8(c);
-        lay8(ink.columns - 8);
+        const uint64_t tail = made8(last);
+        for (int c = 0; c < last; c += 8) Store8Bytes(row + c, made8(c));
+        Store8Bytes(row + last, tail);
     }
 }
 

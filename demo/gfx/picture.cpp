@@ -21,20 +21,35 @@ const uint8_t JitterMasks[8] = {1, 3, 7, 15, 31, 63, 127, 255};
 
 namespace {
 
-// The n >= 1 pixels of in that are not 0, laid over out. Eight at a time where the row allows;
-// the last eight of a row may overlap the ones before, which lays the same pixels again.
+// The n >= 1 pixels of in that are not 0, laid over out. Sixteen or eight at a time where the
+// row allows; the last block of a row may overlap the one before, and gets the same bytes there,
+// since each byte depends only on its own pixel and what out held. The last block is made before
+// the others are stored, so that no load waits on a store that it only partly overlaps.
 void LayOpaquePixels(uint8_t* out, const uint8_t* in, int32_t n) {
-    if (n < 8) {
-        for (int32_t i = 0; i < n; ++i)
-            if (in[i] != 0) out[i] = in[i];
+#if defined(__SSE2__)
+    if (n >= 16) {
+        auto made16 = [&](int32_t i) {
+            const __m128i pixels = Load16Bytes(in + i);
+            return Overlay16(Load16Bytes(out + i), pixels, pixels);
+        };
+        const __m128i tail = made16(n - 16);
+        for (int32_t i = 0; i < n - 16; i += 16) Store16Bytes(out + i, made16(i));
+        Store16Bytes(out + n - 16, tail);
         return;
     }
-    auto lay8 = [&](int32_t i) {
-        const uint64_t pixels = Load8Bytes(in + i);
-        Store8Bytes(out + i, Overlay8(Load8Bytes(out + i), pixels, NonZeroBytes(pixels)));
-    };
-    for (int32_t i = 0; i < n - 8; i += 8) lay8(i);
-    lay8(n - 8);
+#endif
+    if (n >= 8) {
+        auto made8 = [&](int32_t i) {
+            const uint64_t pixels = Load8Bytes(in + i);
+            return Overlay8(Load8Bytes(out + i), pixels, NonZeroBytes(pixels));
+        };
+        const uint64_t tail = made8(n - 8);
+        for (int32_t i = 0; i < n - 8; i += 8) Store8Bytes(out + i, made8(i));
+        Store8Bytes(out + n - 8, tail);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (in[i] != 0) out[i] = in[i];
 }
 
 }  // namespace
