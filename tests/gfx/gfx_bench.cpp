@@ -1,5 +1,5 @@
-// The toolkit's hot paths: the quad mapper's pixels, Gouraud spans, the row jitter, the caption
-// renderer and the per-frame sort of a mesh's faces.
+// The toolkit's hot paths: the quad mapper's pixels, Gouraud spans, the row jitter, the sprite
+// blitter, the caption renderer and the per-frame sort of a mesh's faces.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -162,6 +162,31 @@ void BM_JitterRows(benchmark::State& state) {
     RestoreRandomState();
 }
 BENCHMARK(BM_JitterRows);
+
+// A sprite of the scattered swarm's size, a round blob in a transparent square, thrown at the
+// places the swarm uses: some wholly on the screen, some clipped.
+void BM_BlitSprite(benchmark::State& state) {
+    constexpr int kW = 138, kH = 132;
+    std::vector<uint8_t> sprite(4 + kW * kH);
+    SetPictureSize(sprite.data(), kW, kH);
+    for (int r = 0; r < kH; ++r)
+        for (int c = 0; c < kW; ++c) {
+            const int dx = c - kW / 2, dy = r - kH / 2;
+            sprite[4 + r * kW + c] = dx * dx + dy * dy < 66 * 66 ? static_cast<uint8_t>(1 + c) : 0;
+        }
+    Frame f;
+    const int32_t places[4][2] = {{20, 30}, {-60, -20}, {195, 100}, {90, 235 - kH}};
+    int i = 0;
+    for (auto _ : state) {
+        SpriteX = places[i & 3][0];
+        SpriteY = places[i & 3][1];
+        ++i;
+        BlitSprite(sprite.data(), f.image());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BlitSprite);
 
 void BM_DrawCaption(benchmark::State& state) {
     Frame f;
