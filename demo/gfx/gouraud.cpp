@@ -18,6 +18,9 @@ namespace {
 // Below the last row, sixteen bytes from any column of a row stay inside the image.
 constexpr int32_t kLastRow = 199;
 
+// Half a unit of 16.16: a walk started this far ahead rounds to nearest by a shift.
+constexpr int32_t kHalfUnit = 1 << 15;
+
 // Exchanges whole corners when `a` is not strictly above `b`, so corners on one row swap too:
 // that decides which of them counts as the middle corner.
 void OrderByRow(GouraudVertex& a, GouraudVertex& b) {
@@ -215,14 +218,25 @@ inline void Store16(uint8_t* out, __m128i bytes) {
     WriteRun(line + x, end - x + 1, value, wide);
 }
 
+// nearest() of a walked 16.16 end: a plain shift when the walk is held half a unit ahead.
+template <bool kBiased>
+inline int32_t WalkedEnd(int32_t f) {
+    if constexpr (kBiased) {
+        return Asr16(f);
+    } else {
+        return Nearest(f);
+    }
+}
+
 // The rows of a triangle whose three corners carry one value: the values step by 0 and every
-// span is that value, so only the ends are walked.
+// span is that value, so only the ends are walked. kBiased as for FillClippedTriangle.
+template <bool kBiased>
 void FillFlatTriangle(uint8_t* target, int32_t y0, int32_t y1, int32_t y2, int32_t x0, int32_t x1,
                       int32_t x2, uint8_t value) {
     const int32_t dxA = EdgeStep(x1 - x0, y1 - y0);
     const int32_t dxB = EdgeStep(x2 - x1, y2 - y1);
     const int32_t dxL = EdgeStep(x2 - x0, y2 - y0);
-    int32_t xS = ToFixed(x0), xL = xS;
+    int32_t xS = ToFixed(x0) + (kBiased ? kHalfUnit : 0), xL = xS;
     int32_t y = y0;
     if (y < 0) {
         const int32_t k = (y1 < 0 ? y1 : 0) - y;
@@ -233,12 +247,12 @@ void FillFlatTriangle(uint8_t* target, int32_t y0, int32_t y1, int32_t y2, int32
     const int32_t upper_end = y1 < 200 ? y1 : 200;
     uint8_t* line = target + (y < upper_end ? RowOffsets[y] : 0);
     for (; y < upper_end; ++y, line += 320) {
-        FillFlatSpan(line, y < kLastRow, Nearest(xS), Nearest(xL), value);
+        FillFlatSpan(line, y < kLastRow, WalkedEnd<kBiased>(xS), WalkedEnd<kBiased>(xL), value);
         xS = WrapAdd(xS, dxA);
         xL = WrapAdd(xL, dxL);
     }
     if (y != y1) return;
-    xS = ToFixed(x1);
+    xS = ToFixed(x1) + (kBiased ? kHalfUnit : 0);
     if (y < 0) {
         const int32_t k = -y;
         xS = WrapAdd(xS, WrapMul(dxB, k));
@@ -248,7 +262,7 @@ void FillFlatTriangle(uint8_t* target, int32_t y0, int32_t y1, int32_t y2, int32
     const int32_t lower_end = y2 < 199 ? y2 : 199;
     line = target + (y <= lower_end ? RowOffsets[y] : 0);
     for (; y <= lower_end; ++y, line += 320) {
-        FillFlatSpan(line, y < kLastRow, Nearest(xS), Nearest(xL), value);
+        FillFlatSpan(line, y < kLastRow, WalkedEnd<kBiased>(xS), WalkedEnd<kBiased>(xL), value);
         xS = WrapAdd(xS, dxB);
         xL = WrapAdd(xL, dxL);
     }
@@ -287,7 +301,6 @@ template <bool kOneValue>
 // widths are below 320, inside the reciprocal table (whose entry 0 gives the flat edge's 0).
 template <bool kOneValue>
 void FillOnScreenTriangle(uint8_t* target, const GouraudVertex* v) {
-    constexpr int32_t kHalf = 1 << 15;
     const int32_t y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
     const int32_t x0 = v[0].x, x1 = v[1].x, x2 = v[2].x;
     const int32_t c0 = v[0].value, c1 = v[1].value, c2 = v[2].value;
@@ -302,8 +315,8 @@ void FillOnScreenTriangle(uint8_t* target, const GouraudVertex* v) {
         dcL = StepByReciprocal(c2 - c0, rL);
     }
     const uint8_t value = v[0].value;
-    int32_t xS = ToFixed(x0) + kHalf, xL = xS;
-    int32_t cS = ToFixed(c0) + kHalf, cL = cS;
+    int32_t xS = ToFixed(x0) + kHalfUnit, xL = xS;
+    int32_t cS = ToFixed(c0) + kHalfUnit, cL = cS;
     int32_t y = y0;
     uint8_t* line = target + RowOffsets[y0];
     for (; y < y1; ++y, line += 320) {
@@ -314,8 +327,8 @@ void FillOnScreenTriangle(uint8_t* target, const GouraudVertex* v) {
         cL += dcL;
     }
     // Edge B starts exactly at corner 1.
-    xS = ToFixed(x1) + kHalf;
-    cS = ToFixed(c1) + kHalf;
+    xS = ToFixed(x1) + kHalfUnit;
+    cS = ToFixed(c1) + kHalfUnit;
     for (; y <= y2; ++y, line += 320) {
         FillOnScreenRow<kOneValue>(line, y < kLastRow, xS, xL, cS, cL, value);
         xS += dxB;
@@ -323,6 +336,75 @@ void FillOnScreenTriangle(uint8_t* target, const GouraudVertex* v) {
         cS += dcB;
         cL += dcL;
     }
+}
+
+// The rows of a triangle that may leave the image, clipped per row and per pixel, its corners
+// sorted by row. With kBiased the walk is held half a pixel (and half a value) ahead, so that
+// nearest() is a shift: that needs every walked sum to stay clear of wrapping, which holds when the
+// corners' columns lie within -16384..16383, as every end and value walked lies between the
+// corners' (no number of truncated steps up to an edge's height passes its far end).
+template <bool kBiased>
+void FillClippedTriangle(uint8_t* target, const GouraudVertex* v) {
+    const int32_t bias = kBiased ? kHalfUnit : 0;
+    const int32_t y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
+    const int32_t x0 = v[0].x, x1 = v[1].x, x2 = v[2].x;
+    const int32_t c0 = v[0].value, c1 = v[1].value, c2 = v[2].value;
+    const int32_t dxA = EdgeStep(x1 - x0, y1 - y0), dcA = EdgeStep(c1 - c0, y1 - y0);
+    const int32_t dxB = EdgeStep(x2 - x1, y2 - y1), dcB = EdgeStep(c2 - c1, y2 - y1);
+    const int32_t dxL = EdgeStep(x2 - x0, y2 - y0), dcL = EdgeStep(c2 - c0, y2 - y0);
+
+    // (xS, cS) follow the short edges A and then B, (xL, cL) the long edge.
+    int32_t xS = ToFixed(x0) + bias, xL = xS;
+    int32_t cS = ToFixed(c0) + bias, cL = cS;
+    int32_t y = y0;
+    // Rows above the image are stepped over in one go: k steps, modulo 2^32.
+    if (y < 0) {
+        const int32_t k = (y1 < 0 ? y1 : 0) - y;
+        xS = WrapAdd(xS, WrapMul(dxA, k));
+        xL = WrapAdd(xL, WrapMul(dxL, k));
+        cS = WrapAdd(cS, WrapMul(dcA, k));
+        cL = WrapAdd(cL, WrapMul(dcL, k));
+        y += k;
+    }
+    // Rows y .. y1 - 1, within 0..199.
+    const int32_t upper_end = y1 < 200 ? y1 : 200;
+    uint8_t* line = target + (y < upper_end ? RowOffsets[y] : 0);
+    for (; y < upper_end; ++y, line += 320) {
+        FillSpan(line, y < kLastRow, WalkedEnd<kBiased>(xS), WalkedEnd<kBiased>(xL),
+                 WalkedEnd<kBiased>(cS), WalkedEnd<kBiased>(cL));
+        xS = WrapAdd(xS, dxA);
+        xL = WrapAdd(xL, dxL);
+        cS = WrapAdd(cS, dcA);
+        cL = WrapAdd(cL, dcL);
+    }
+    if (y != y1) return;  // the upper part ran past row 199
+    // Edge B starts exactly at corner 1, without the rounding that edge A has gathered.
+    xS = ToFixed(x1) + bias;
+    cS = ToFixed(c1) + bias;
+    if (y < 0) {
+        const int32_t k = -y;
+        xS = WrapAdd(xS, WrapMul(dxB, k));
+        xL = WrapAdd(xL, WrapMul(dxL, k));
+        cS = WrapAdd(cS, WrapMul(dcB, k));
+        cL = WrapAdd(cL, WrapMul(dcL, k));
+        y = 0;
+    }
+    // Rows y .. y2, both ends included, within 0..199.
+    const int32_t lower_end = y2 < 199 ? y2 : 199;
+    line = target + (y <= lower_end ? RowOffsets[y] : 0);
+    for (; y <= lower_end; ++y, line += 320) {
+        FillSpan(line, y < kLastRow, WalkedEnd<kBiased>(xS), WalkedEnd<kBiased>(xL),
+                 WalkedEnd<kBiased>(cS), WalkedEnd<kBiased>(cL));
+        xS = WrapAdd(xS, dxB);
+        xL = WrapAdd(xL, dxL);
+        cS = WrapAdd(cS, dcB);
+        cL = WrapAdd(cL, dcL);
+    }
+}
+
+// A column within -16384..16383, where a walk held half a unit ahead cannot wrap.
+inline bool NearColumn(int32_t x) {
+    return static_cast<uint32_t>(x) + 16384u < 32768u;
 }
 
 inline bool OnScreenColumn(int32_t x) {
@@ -366,57 +448,19 @@ void DrawGouraudTriangle(uint8_t* target) {
         }
         return;
     }
+    // Far from the image the walk keeps the plain rounding, whose sums may wrap.
+    const bool near = NearColumn(x0) && NearColumn(x1) && NearColumn(x2);
     if (one_value) {
-        FillFlatTriangle(target, y0, y1, y2, x0, x1, x2, v[0].value);
+        if (near) {
+            FillFlatTriangle<true>(target, y0, y1, y2, x0, x1, x2, v[0].value);
+        } else {
+            FillFlatTriangle<false>(target, y0, y1, y2, x0, x1, x2, v[0].value);
+        }
         return;
     }
-    const int32_t dxA = EdgeStep(x1 - x0, y1 - y0), dcA = EdgeStep(c1 - c0, y1 - y0);
-    const int32_t dxB = EdgeStep(x2 - x1, y2 - y1), dcB = EdgeStep(c2 - c1, y2 - y1);
-    const int32_t dxL = EdgeStep(x2 - x0, y2 - y0), dcL = EdgeStep(c2 - c0, y2 - y0);
-
-    // (xS, cS) follow the short edges A and then B, (xL, cL) the long edge.
-    int32_t xS = ToFixed(x0), xL = xS;
-    int32_t cS = ToFixed(c0), cL = cS;
-    int32_t y = y0;
-    // Rows above the image are stepped over in one go: k steps, modulo 2^32.
-    if (y < 0) {
-        const int32_t k = (y1 < 0 ? y1 : 0) - y;
-        xS = WrapAdd(xS, WrapMul(dxA, k));
-        xL = WrapAdd(xL, WrapMul(dxL, k));
-        cS = WrapAdd(cS, WrapMul(dcA, k));
-        cL = WrapAdd(cL, WrapMul(dcL, k));
-        y += k;
-    }
-    // Rows y .. y1 - 1, within 0..199.
-    const int32_t upper_end = y1 < 200 ? y1 : 200;
-    uint8_t* line = target + (y < upper_end ? RowOffsets[y] : 0);
-    for (; y < upper_end; ++y, line += 320) {
-        FillSpan(line, y < kLastRow, Nearest(xS), Nearest(xL), Nearest(cS), Nearest(cL));
-        xS = WrapAdd(xS, dxA);
-        xL = WrapAdd(xL, dxL);
-        cS = WrapAdd(cS, dcA);
-        cL = WrapAdd(cL, dcL);
-    }
-    if (y != y1) return;  // the upper part ran past row 199
-    // Edge B starts exactly at corner 1, without the rounding that edge A has gathered.
-    xS = ToFixed(x1);
-    cS = ToFixed(c1);
-    if (y < 0) {
-        const int32_t k = -y;
-        xS = WrapAdd(xS, WrapMul(dxB, k));
-        xL = WrapAdd(xL, WrapMul(dxL, k));
-        cS = WrapAdd(cS, WrapMul(dcB, k));
-        cL = WrapAdd(cL, WrapMul(dcL, k));
-        y = 0;
-    }
-    // Rows y .. y2, both ends included, within 0..199.
-    const int32_t lower_end = y2 < 199 ? y2 : 199;
-    line = target + (y <= lower_end ? RowOffsets[y] : 0);
-    for (; y <= lower_end; ++y, line += 320) {
-        FillSpan(line, y < kLastRow, Nearest(xS), Nearest(xL), Nearest(cS), Nearest(cL));
-        xS = WrapAdd(xS, dxB);
-        xL = WrapAdd(xL, dxL);
-        cS = WrapAdd(cS, dcB);
-        cL = WrapAdd(cL, dcL);
+    if (near) {
+        FillClippedTriangle<true>(target, v);
+    } else {
+        FillClippedTriangle<false>(target, v);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
@@ -249,6 +250,32 @@ TEST(DrawGouraudTriangle, MatchesTheRulesWithinTheImage) {
         }
         if (trial % 5 == 0) c[1].value = c[2].value = c[0].value;
         if (trial % 7 == 0) c[2].y = c[0].y;
+        ASSERT_TRUE(DrawsAsTheRulesDo(c, a, b)) << "trial " << trial;
+    }
+}
+
+// Triangles that leave the image take one of two walks: corners within 16384 columns of column 0
+// round by a shift, those farther out by the plain rule whose sums may wrap. Corners on both
+// sides of that bound, rows crossing the image's top and bottom, differences up to the largest
+// the caller passes.
+TEST(DrawGouraudTriangle, MatchesTheRulesOnBothSidesOfTheNearColumns) {
+    std::mt19937 rng(47);
+    std::vector<uint8_t> a(64000), b(64000);
+    // The last bounds lie where a column times 65536 wraps: a triangle there whose rows reach the
+    // image has a corner near it too.
+    const int32_t bounds[] = {-16385, -16384, -16383, 16383, 16384, 16385, -32768, 32767};
+    for (int trial = 0; trial < 3000; ++trial) {
+        Corner c[3];
+        for (Corner& k : c) {
+            k.x = trial % 2 == 0 ? bounds[rng() % 8] + static_cast<int32_t>(rng() % 5) - 2
+                                 : static_cast<int32_t>(rng() % 640) - 160;
+            k.y = static_cast<int32_t>(rng() % 700) - 250;
+            k.value = static_cast<uint8_t>(trial % 3 == 0 ? rng() : 30 + rng() % 3);
+        }
+        // Keep every column difference within what the caller passes.
+        for (Corner& k : c) k.x = std::clamp(k.x, c[0].x - 32767, c[0].x + 32767);
+        if (std::abs(c[1].x - c[2].x) > 32767) c[2].x = c[1].x;
+        if (trial % 4 == 1) c[1].value = c[2].value = c[0].value;
         ASSERT_TRUE(DrawsAsTheRulesDo(c, a, b)) << "trial " << trial;
     }
 }
