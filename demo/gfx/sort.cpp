@@ -20,6 +20,23 @@ void InitSortWorkspace(uint32_t capacity) {
 
 namespace {
 
+// Calls f(q, i) for every entry i of the four quarters that begin at begin[0..3] (begin[4] is the
+// end), the quarters side by side: they differ in length by at most one entry, so up to the
+// shortest one entry of each in turn, then each quarter's last entry on its own.
+template <typename PerEntry>
+inline void QuartersSideBySide(const uint32_t (&begin)[5], PerEntry f) {
+    const uint32_t shortest = begin[1] - begin[0];
+    for (uint32_t j = 0; j < shortest; ++j) {
+        f(0, begin[0] + j);
+        f(1, begin[1] + j);
+        f(2, begin[2] + j);
+        f(3, begin[3] + j);
+    }
+    for (uint32_t q = 0; q < 4; ++q) {
+        if (begin[q] + shortest < begin[q + 1]) f(q, begin[q] + shortest);
+    }
+}
+
 // One stable distribution of n entries from `from` to `to` by the byte at `shift`; the counts of
 // each byte value are left in `count`.
 //
@@ -31,9 +48,8 @@ void DistributeByByte(const uint32_t* from, uint32_t* to, uint32_t n, uint32_t s
                       uint32_t (&count)[256]) {
     const uint32_t begin[5] = {0, n / 4, n / 2, n * 3 / 4, n};
     uint32_t place[4][256] = {};
-    for (uint32_t q = 0; q < 4; ++q) {
-        for (uint32_t i = begin[q]; i < begin[q + 1]; ++i) ++place[q][(from[i] >> shift) & 0xFF];
-    }
+    QuartersSideBySide(begin,
+                       [&](uint32_t q, uint32_t i) { ++place[q][(from[i] >> shift) & 0xFF]; });
     uint32_t sum = 0;
     for (uint32_t b = 0; b < 256; ++b) {
         count[b] = place[0][b] + place[1][b] + place[2][b] + place[3][b];
@@ -43,22 +59,10 @@ void DistributeByByte(const uint32_t* from, uint32_t* to, uint32_t n, uint32_t s
             sum += here;
         }
     }
-    auto put = [&](uint32_t q, uint32_t i) {
+    QuartersSideBySide(begin, [&](uint32_t q, uint32_t i) {
         const uint32_t e = from[i];
         to[place[q][(e >> shift) & 0xFF]++] = e;
-    };
-    // The quarters differ in length by at most one entry: side by side up to the shortest, then
-    // each quarter's last entry on its own.
-    const uint32_t shortest = n / 4;
-    for (uint32_t j = 0; j < shortest; ++j) {
-        put(0, begin[0] + j);
-        put(1, begin[1] + j);
-        put(2, begin[2] + j);
-        put(3, begin[3] + j);
-    }
-    for (uint32_t q = 0; q < 4; ++q) {
-        if (begin[q] + shortest < begin[q + 1]) put(q, begin[q] + shortest);
-    }
+    });
 }
 
 }  // namespace
