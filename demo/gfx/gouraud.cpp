@@ -293,14 +293,16 @@ template <bool kOneValue>
     }
 }
 
-// The rows of a triangle whose three corners lie on the image, sorted by row. An edge's step is
-// its difference over its height truncated toward zero, so no number of steps up to the height
-// carries a position past the edge's far end: every row's ends lie between the corners' columns
-// and its values between the corners' values. No row or column needs clipping and no sum comes
-// near wrapping, so nearest(F) = floor(F + 1/2) is an arithmetic shift of F + 1/2. Heights and
-// widths are below 320, inside the reciprocal table (whose entry 0 gives the flat edge's 0).
-template <bool kOneValue>
-void FillOnScreenTriangle(uint8_t* target, const GouraudVertex* v) {
+// The rows of a triangle whose three corners lie in the image's columns, sorted by row. An edge's
+// step is its difference over its height truncated toward zero, so no number of steps up to the
+// height carries a position past the edge's far end: every row's ends lie between the corners'
+// columns and its values between the corners' values. No column needs clipping and no sum comes
+// near wrapping, so nearest(F) = floor(F + 1/2) is an arithmetic shift of F + 1/2. Widths are
+// below 320 and heights below the reciprocal table's end (whose entry 0 gives the flat edge's 0).
+// With kClipRows the corners may lie above or below the image: rows above it are stepped over in
+// one go and the walk ends after the last row.
+template <bool kOneValue, bool kClipRows>
+void FillInColumnsTriangle(uint8_t* target, const GouraudVertex* v) {
     const int32_t y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
     const int32_t x0 = v[0].x, x1 = v[1].x, x2 = v[2].x;
     const int32_t c0 = v[0].value, c1 = v[1].value, c2 = v[2].value;
@@ -318,8 +320,22 @@ void FillOnScreenTriangle(uint8_t* target, const GouraudVertex* v) {
     int32_t xS = ToFixed(x0) + kHalfUnit, xL = xS;
     int32_t cS = ToFixed(c0) + kHalfUnit, cL = cS;
     int32_t y = y0;
-    uint8_t* line = target + RowOffsets[y0];
-    for (; y < y1; ++y, line += 320) {
+    int32_t upper_end = y1, lower_end = y2;
+    if constexpr (kClipRows) {
+        if (y < 0) {
+            const int32_t k = (y1 < 0 ? y1 : 0) - y;
+            xS += WrapMul(dxA, k);
+            xL += WrapMul(dxL, k);
+            cS += WrapMul(dcA, k);
+            cL += WrapMul(dcL, k);
+            y += k;
+        }
+        upper_end = y1 < 200 ? y1 : 200;
+        lower_end = y2 < kLastRow ? y2 : kLastRow;
+    }
+    // Without kClipRows the walk starts on the image and runs on from the upper part's rows.
+    uint8_t* line = target + (!kClipRows || y < upper_end ? RowOffsets[y] : 0);
+    for (; y < upper_end; ++y, line += 320) {
         FillOnScreenRow<kOneValue>(line, y < kLastRow, xS, xL, cS, cL, value);
         xS += dxA;
         xL += dxL;
@@ -329,7 +345,19 @@ void FillOnScreenTriangle(uint8_t* target, const GouraudVertex* v) {
     // Edge B starts exactly at corner 1.
     xS = ToFixed(x1) + kHalfUnit;
     cS = ToFixed(c1) + kHalfUnit;
-    for (; y <= y2; ++y, line += 320) {
+    if constexpr (kClipRows) {
+        if (y != y1) return;  // the upper part ran past the last row
+        if (y < 0) {
+            const int32_t k = -y;
+            xS += WrapMul(dxB, k);
+            xL += WrapMul(dxL, k);
+            cS += WrapMul(dcB, k);
+            cL += WrapMul(dcL, k);
+            y = 0;
+        }
+        line = target + (y <= lower_end ? RowOffsets[y] : 0);
+    }
+    for (; y <= lower_end; ++y, line += 320) {
         FillOnScreenRow<kOneValue>(line, y < kLastRow, xS, xL, cS, cL, value);
         xS += dxB;
         xL += dxL;
@@ -442,9 +470,20 @@ void DrawGouraudTriangle(uint8_t* target) {
     if (y0 >= 0 && y2 <= kLastRow && OnScreenColumn(x0) && OnScreenColumn(x1) &&
         OnScreenColumn(x2)) {
         if (one_value) {
-            FillOnScreenTriangle<true>(target, v);
+            FillInColumnsTriangle<true, false>(target, v);
         } else {
-            FillOnScreenTriangle<false>(target, v);
+            FillInColumnsTriangle<false, false>(target, v);
+        }
+        return;
+    }
+    // Many of the rest only cross the top or the bottom of the image.
+    if (OnScreenColumn(x0) && OnScreenColumn(x1) && OnScreenColumn(x2) &&
+        static_cast<uint32_t>(y2) - static_cast<uint32_t>(y0) <
+            static_cast<uint32_t>(kStepReciprocalCount)) {
+        if (one_value) {
+            FillInColumnsTriangle<true, true>(target, v);
+        } else {
+            FillInColumnsTriangle<false, true>(target, v);
         }
         return;
     }
