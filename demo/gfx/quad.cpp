@@ -187,9 +187,10 @@ void FillSegmentAsTheTableDoes(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, c
 // exchange or the clipping, and every span is shorter than the reciprocal table. Most of a mesh
 // frame's spans come through here, a few pixels each: the texel run is taken into the loop, so a
 // span costs no call.
-template <bool kSecondLeft>
-[[gnu::flatten]] void FillPlainSegment(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b,
-                                       const uint8_t* page, uint8_t* target) {
+template <bool kSecondLeft, bool kExtracted>
+[[gnu::flatten, gnu::noinline]] void FillPlainSegment(int32_t r0, int32_t r1, EdgeWalk a,
+                                                      EdgeWalk b, const uint8_t* page,
+                                                      uint8_t* target) {
     TexEdgeTableRecord& t = TexEdgeTable;
     for (int32_t r = r0; r <= r1; ++r) {
         StepRow(a);
@@ -200,12 +201,21 @@ template <bool kSecondLeft>
         const int32_t xs = Asr16(left.x), xe = Asr16(right.x);
         t.second_x[r] = xe;
         const int32_t n = xe - xs;
-        if (n == 0) continue;
+        if (n <= 0) continue;  // never below: the left crossing is known
         const uint64_t reciprocal = StepReciprocals.entries[n];
         const int32_t du = StepByReciprocal(Asr16(WrapSub(right.u, left.u)), reciprocal);
         const int32_t dv = StepByReciprocal(Asr16(WrapSub(right.v, left.v)), reciprocal);
-        MapSpan(target + RowOffsets[r] + xs, n, PackUV(left.u, left.v), PackUV(du, dv), page);
+        MapSpanWith<kExtracted>(target + RowOffsets[r] + xs, n, PackUV(left.u, left.v),
+                                PackUV(du, dv), page);
     }
+}
+
+// The plain rows with the texel run chosen once for the segment rather than for each span.
+template <bool kSecondLeft>
+void FillPlainRows(int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWalk& b,
+                   const uint8_t* page, uint8_t* target) {
+    if (TexelRunExtracts) return FillPlainSegment<kSecondLeft, true>(r0, r1, a, b, page, target);
+    FillPlainSegment<kSecondLeft, false>(r0, r1, a, b, page, target);
 }
 
 enum class SegmentSide { kFirstLeft, kSecondLeft, kFirstLeftClipped, kSecondLeftClipped, kMixed };
@@ -243,9 +253,9 @@ void FillSegment(int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWalk& b, c
                  uint8_t* target) {
     switch (PlainSide(a, b, r1 - r0 + 1)) {
         case SegmentSide::kFirstLeft:
-            return FillPlainSegment<false>(r0, r1, a, b, page, target);
+            return FillPlainRows<false>(r0, r1, a, b, page, target);
         case SegmentSide::kSecondLeft:
-            return FillPlainSegment<true>(r0, r1, a, b, page, target);
+            return FillPlainRows<true>(r0, r1, a, b, page, target);
         case SegmentSide::kFirstLeftClipped:
             return FillSegmentAsTheTableDoes<KnownSide::kFirstLeft>(r0, r1, a, b, page, target);
         case SegmentSide::kSecondLeftClipped:
@@ -294,10 +304,10 @@ void FillOnScreenSegment(int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWa
     const int32_t a_first = WrapAdd(a.x, a.dx), a_last = WrapAdd(a.x, WrapMul(a.dx, rows));
     const int32_t b_first = WrapAdd(b.x, b.dx), b_last = WrapAdd(b.x, WrapMul(b.dx, rows));
     if (a_first <= b_first && a_last <= b_last) {
-        return FillPlainSegment<false>(r0, r1, a, b, page, target);
+        return FillPlainRows<false>(r0, r1, a, b, page, target);
     }
     if (b_first <= a_first && b_last <= a_last) {
-        return FillPlainSegment<true>(r0, r1, a, b, page, target);
+        return FillPlainRows<true>(r0, r1, a, b, page, target);
     }
     FillSegmentAsTheTableDoes<KnownSide::kNone>(r0, r1, a, b, page, target);
 }

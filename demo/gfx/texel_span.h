@@ -110,14 +110,73 @@ inline void MapSpanCarried(uint8_t* out, int32_t n, uint64_t t, uint64_t step,
         : [step_low] "r"(step_low), [step_high] "r"(step_high), [page] "r"(page), [end] "r"(end)
         : "cc", "memory");
 }
+
+// The carried loop with the word in one 64-bit register: one add with carry steps all four
+// fields and takes the carry round from the top back to the bottom, and pext gathers the two
+// index bytes, bits 0..7 and 32..39 of the word, into one register as TexelIndex does (it leaves
+// the flags alone, as the moves do). Six instructions a pixel; only for processors with pext
+// (see TexelRunExtracts).
+inline void MapSpanExtracted(uint8_t* out, int32_t n, uint64_t t, uint64_t step,
+                             const uint8_t* page) {
+    if (n <= 0) return;
+    uint8_t* const end = out + n;
+    int64_t at = -static_cast<int64_t>(n);
+    const uint64_t index_bits = 0x000000FF000000FFu;
+    uint64_t index;
+    asm volatile(
+        "clc\n\t"
+        "1:\n\t"
+        "adcq %[step], %[t]\n\t"
+        "pextq %[index_bits], %[t], %[index]\n\t"
+        "movzbl (%[page],%[index]), %k[index]\n\t"
+        "movb %b[index], (%[end],%[at])\n\t"
+        "incq %[at]\n\t"
+        "jnz 1b\n\t"
+        : [t] "+r"(t), [at] "+r"(at), [index] "=&r"(index)
+        : [step] "r"(step), [index_bits] "r"(index_bits), [page] "r"(page), [end] "r"(end)
+        : "cc", "memory");
+}
+
+// Whether the processor has pext at all, and whether the texel run should use it: Intel's and
+// AMD's from family 19h on run it as one fast instruction, AMD's earlier families as microcode
+// of tens of cycles, and other makers' processors keep the two-register loop. The pixels are the
+// same either way.
+inline bool ProcessorHasPext() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2") != 0;
+}
+inline bool PextIsFast() {
+    if (!ProcessorHasPext()) return false;
+    if (__builtin_cpu_is("intel")) return true;
+    return __builtin_cpu_is("amd") && !__builtin_cpu_is("amdfam10h") &&
+           !__builtin_cpu_is("amdfam15h") && !__builtin_cpu_is("amdfam17h");
+}
+inline const bool TexelRunExtracts = PextIsFast();
+#else
+inline const bool TexelRunExtracts = false;
 #endif
 
-// n >= 0 pixels from out rightwards: the carried loop where the compiler takes x86-64 assembly,
-// the blocks elsewhere.
-inline void MapSpan(uint8_t* out, int32_t n, uint64_t t, uint64_t step, const uint8_t* page) {
+// n >= 0 pixels from out rightwards with the run a caller chose once for many spans: where the
+// compiler takes x86-64 assembly, the carried loop in one register when kExtracted holds
+// (TexelRunExtracts says whether it may) or in two, and the blocks elsewhere.
+template <bool kExtracted>
+inline void MapSpanWith(uint8_t* out, int32_t n, uint64_t t, uint64_t step, const uint8_t* page) {
 #if defined(MORKANTH_CARRIED_TEXEL_RUN)
-    MapSpanCarried(out, n, t, step, page);
+    if constexpr (kExtracted) {
+        MapSpanExtracted(out, n, t, step, page);
+    } else {
+        MapSpanCarried(out, n, t, step, page);
+    }
 #else
     MapSpanBlocks(out, n, t, step, page);
 #endif
+}
+
+// n >= 0 pixels from out rightwards, with the fastest run this processor has.
+inline void MapSpan(uint8_t* out, int32_t n, uint64_t t, uint64_t step, const uint8_t* page) {
+    if (TexelRunExtracts) {
+        MapSpanWith<true>(out, n, t, step, page);
+    } else {
+        MapSpanWith<false>(out, n, t, step, page);
+    }
 }

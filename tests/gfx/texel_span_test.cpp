@@ -16,7 +16,16 @@ struct Mapper {
     const char* name;
     SpanMapper map;
 };
-const Mapper kMappers[] = {{"MapSpan", MapSpan}, {"MapSpanBlocks", MapSpanBlocks}};
+// Each form of the run this processor can take.
+std::vector<Mapper> Mappers() {
+    std::vector<Mapper> m = {{"MapSpan", MapSpan}, {"MapSpanBlocks", MapSpanBlocks}};
+#if defined(MORKANTH_CARRIED_TEXEL_RUN)
+    m.push_back({"MapSpanCarried", MapSpanCarried});
+    if (ProcessorHasPext()) m.push_back({"MapSpanExtracted", MapSpanExtracted});
+#endif
+    return m;
+}
+const std::vector<Mapper> kMappers = Mappers();
 
 std::vector<uint8_t> RandomPage() {
     std::vector<uint8_t> page(65536);
