@@ -215,12 +215,42 @@ bool TableIsRampShade() {
     return true;
 }
 
-// RampShade on sixteen colours and their sixteen shades 0..63 at once.
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-inline Bytes16 RampShade16(Bytes16 colours, Bytes16 shades) {
-    const Bytes16 keep = reinterpret_cast<Bytes16>((colours & 31) >= shades);
-    return (colours - shades) & keep;
+// RampShade on a block of colours and their shades 0..63 at once, for the whole frame.
+template <typename Bytes>
+[[gnu::always_inline]] inline void ApplyRampShade(uint8_t* back, const uint8_t* shade) {
+    static_assert(kShadeFrameBytes % sizeof(Bytes) == 0);
+    for (uint32_t i = 0; i < kShadeFrameBytes; i += sizeof(Bytes)) {
+        Bytes colours, shades;
+        std::memcpy(&colours, back + i, sizeof colours);
+        std::memcpy(&shades, shade + i, sizeof shades);
+        const Bytes keep = reinterpret_cast<Bytes>((colours & 31) >= shades);
+        colours = (colours - shades) & keep;
+        std::memcpy(back + i, &colours, sizeof colours);
+    }
 }
+
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
+// Thirty-two pixels a step where the processor has AVX2: half the instructions of the sixteen.
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+[[gnu::target("avx2")]] void ApplyRampShadeAvx2(uint8_t* back, const uint8_t* shade) {
+    ApplyRampShade<Bytes32>(back, shade);
+}
+
+void ApplyRampShadeOnThisProcessor(uint8_t* back, const uint8_t* shade) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        ApplyRampShadeAvx2(back, shade);
+    } else {
+        ApplyRampShade<Bytes16>(back, shade);
+    }
+}
+#else
+void ApplyRampShadeOnThisProcessor(uint8_t* back, const uint8_t* shade) {
+    ApplyRampShade<Bytes16>(back, shade);
+}
+#endif
 
 void ApplyShade() {
     uint8_t* back = BackBuffer;
@@ -232,14 +262,7 @@ void ApplyShade() {
         }
         return;
     }
-    static_assert(kShadeFrameBytes % 16 == 0);
-    for (uint32_t i = 0; i < kShadeFrameBytes; i += 16) {
-        Bytes16 colours, shades;
-        std::memcpy(&colours, back + i, 16);
-        std::memcpy(&shades, shade + i, 16);
-        colours = RampShade16(colours, shades);
-        std::memcpy(back + i, &colours, 16);
-    }
+    ApplyRampShadeOnThisProcessor(back, shade);
 }
 
 }  // namespace
