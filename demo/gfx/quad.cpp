@@ -192,7 +192,8 @@ template <bool kSecondLeft, bool kExtracted>
                                                       EdgeWalk b, const uint8_t* page,
                                                       uint8_t* target) {
     TexEdgeTableRecord& t = TexEdgeTable;
-    for (int32_t r = r0; r <= r1; ++r) {
+    uint8_t* row = target + RowOffsets[r0];
+    for (int32_t r = r0; r <= r1; ++r, row += 320) {
         StepRow(a);
         StepRow(b);
         StoreCrossings(t, r, a, b);
@@ -205,8 +206,7 @@ template <bool kSecondLeft, bool kExtracted>
         const uint64_t reciprocal = StepReciprocals.entries[n];
         const int32_t du = StepByReciprocal(Asr16(WrapSub(right.u, left.u)), reciprocal);
         const int32_t dv = StepByReciprocal(Asr16(WrapSub(right.v, left.v)), reciprocal);
-        MapSpanWith<kExtracted>(target + RowOffsets[r] + xs, n, PackUV(left.u, left.v),
-                                PackUV(du, dv), page);
+        MapSpanWith<kExtracted>(row + xs, n, PackUV(left.u, left.v), PackUV(du, dv), page);
     }
 }
 

@@ -121,7 +121,7 @@ inline void MapSpanExtracted(uint8_t* out, int32_t n, uint64_t t, uint64_t step,
     if (n <= 0) return;
     uint8_t* const end = out + n;
     int64_t at = -static_cast<int64_t>(n);
-    const uint64_t index_bits = 0x000000FF000000FFu;
+    static constexpr uint64_t index_bits = 0x000000FF000000FFu;  // read from memory: no register
     uint64_t index;
     asm volatile(
         "clc\n\t"
@@ -133,7 +133,7 @@ inline void MapSpanExtracted(uint8_t* out, int32_t n, uint64_t t, uint64_t step,
         "incq %[at]\n\t"
         "jnz 1b\n\t"
         : [t] "+r"(t), [at] "+r"(at), [index] "=&r"(index)
-        : [step] "r"(step), [index_bits] "r"(index_bits), [page] "r"(page), [end] "r"(end)
+        : [step] "rm"(step), [index_bits] "m"(index_bits), [page] "r"(page), [end] "r"(end)
         : "cc", "memory");
 }
 
