@@ -186,7 +186,8 @@ void FillSegmentAsTheTableDoes(int32_t r0, int32_t r1, EdgeWalk a, EdgeWalk b, c
 // fall in one column the span is empty whichever end is taken as the left, so no row needs the
 // exchange or the clipping, and every span is shorter than the reciprocal table. Most of a mesh
 // frame's spans come through here, a few pixels each: the texel run is taken into the loop, so a
-// span costs no call.
+// span costs no call. Each form stays a function of its own: taken into FillPlainRows, the two
+// loops shared one register allocation and spilled more per row.
 template <bool kSecondLeft, bool kExtracted>
 [[gnu::flatten, gnu::noinline]] void FillPlainSegment(int32_t r0, int32_t r1, EdgeWalk a,
                                                       EdgeWalk b, const uint8_t* page,
