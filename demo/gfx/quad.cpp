@@ -356,6 +356,15 @@ inline bool OnScreen(const TexVertex& p) {
     return static_cast<uint32_t>(p.x - 1) < 319u && static_cast<uint32_t>(p.y) < 200u;
 }
 
+// Triangle (a, b, c) with its corners known to be on the screen: nothing when its top row is the
+// last one, as for any triangle, and no row lies above the first.
+inline void DrawTriangleOnScreen(const TexVertex& a, const TexVertex& b, const TexVertex& c,
+                                 const uint8_t* page, uint8_t* target) {
+    if (std::min({a.y, b.y, c.y}) >= TexClipBottom) return;
+    const TexVertex* const corners[3] = {&a, &b, &c};
+    DrawOnScreenTriangle(corners, page, target);
+}
+
 }  // namespace
 
 #define ROW(y) (y) * 320u
@@ -424,6 +433,12 @@ void DrawTexturedQuad(const uint8_t* page, uint8_t* target) {
     const TexVertex c1 = {QuadCorners[1].x, QuadCorners[1].y, u1, v0};
     const TexVertex c2 = {QuadCorners[2].x, QuadCorners[2].y, u0, v1};
     const TexVertex c3 = {QuadCorners[3].x, QuadCorners[3].y, u1, v1};
+    // Most quads lie wholly on the screen: their corners are checked once for both triangles.
+    if (OnScreen(c0) && OnScreen(c1) && OnScreen(c2) && OnScreen(c3)) {
+        DrawTriangleOnScreen(c0, c1, c2, page, target);
+        DrawTriangleOnScreen(c1, c2, c3, page, target);
+        return;
+    }
     DrawTexturedTriangle(c0, c1, c2, page, target);
     DrawTexturedTriangle(c1, c2, c3, page, target);
 }
