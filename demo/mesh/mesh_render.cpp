@@ -71,21 +71,25 @@ inline void RotateFourBy(const RotationCoefficients& k, Words4& x, Words4& y, Wo
     const MeshVertex* v = m.vertices;
     uint32_t i = 0;
     for (; i + 4 <= m.vertex_count; i += 4) {
+        // Four vertices are twelve words, x y z x | y z x y | z x y z: three loads, shuffled
+        // into a vector per coordinate.
+        Words4 r0, r1, r2;
+        std::memcpy(&r0, &v[i], 16);
+        std::memcpy(&r1, reinterpret_cast<const uint8_t*>(&v[i]) + 16, 16);
+        std::memcpy(&r2, reinterpret_cast<const uint8_t*>(&v[i]) + 32, 16);
+        Words4 x = {r0[0], r0[3], r1[2], r2[1]};
+        Words4 y = {r0[1], r1[0], r1[3], r2[2]};
+        Words4 z = {r0[2], r1[1], r2[0], r2[3]};
         // Only the low 16 bits of each translated coordinate take part in the rotation.
-        Words4 x = {static_cast<uint32_t>(v[i].x), static_cast<uint32_t>(v[i + 1].x),
-                    static_cast<uint32_t>(v[i + 2].x), static_cast<uint32_t>(v[i + 3].x)};
-        Words4 y = {static_cast<uint32_t>(v[i].y), static_cast<uint32_t>(v[i + 1].y),
-                    static_cast<uint32_t>(v[i + 2].y), static_cast<uint32_t>(v[i + 3].y)};
-        Words4 z = {static_cast<uint32_t>(v[i].z), static_cast<uint32_t>(v[i + 1].z),
-                    static_cast<uint32_t>(v[i + 2].z), static_cast<uint32_t>(v[i + 3].z)};
         x = reinterpret_cast<Words4>(Low16(x + static_cast<uint32_t>(tx)));
         y = reinterpret_cast<Words4>(Low16(y + static_cast<uint32_t>(ty)));
         z = reinterpret_cast<Words4>(Low16(z + static_cast<uint32_t>(tz)));
         RotateFourBy(k, x, y, z);
-        for (uint32_t j = 0; j < 4; ++j) {
-            m.view[i + j] = {static_cast<int32_t>(x[j]), static_cast<int32_t>(y[j]),
-                             static_cast<int32_t>(z[j])};
-        }
+        const Words4 w0 = {x[0], y[0], z[0], x[1]}, w1 = {y[1], z[1], x[2], y[2]},
+                     w2 = {z[2], x[3], y[3], z[3]};
+        std::memcpy(&m.view[i], &w0, 16);
+        std::memcpy(reinterpret_cast<uint8_t*>(&m.view[i]) + 16, &w1, 16);
+        std::memcpy(reinterpret_cast<uint8_t*>(&m.view[i]) + 32, &w2, 16);
     }
     for (; i < m.vertex_count; ++i) {
         RotationPoint p{static_cast<int16_t>(WrapAdd(v[i].x, tx)),
