@@ -9,18 +9,10 @@
 
 namespace {
 
-// Draws row r's span between two crossings: (xa, ua, va) is the row's first crossing and
-// (xb, ub, vb) its second. The span runs from the smaller end to the larger, with the first
-// crossing's (u, v) at the start when its x is the smaller; the row keeps its whole-pixel right
-// end.
-inline void FillSpan(int32_t r, int32_t xa, int32_t ua, int32_t va, int32_t xb, int32_t ub,
-                     int32_t vb, const uint8_t* page, uint8_t* target) {
-    int32_t xs = Asr16(xa), xe = Asr16(xb);
-    int32_t us = ua, vs = va, ue = ub, ve = vb;
-    const bool second_left = !(xs < xe);
-    ExchangeIf(second_left, xs, xe);
-    ExchangeIf(second_left, us, ue);
-    ExchangeIf(second_left, vs, ve);
+// The row's span from its left end (xs, us, vs) to its right end (xe, ue, ve), the ends in whole
+// pixels and the texels in 16.16: the row keeps xe, and the span is clipped to the screen.
+inline void ClipAndMapSpan(int32_t r, int32_t xs, int32_t us, int32_t vs, int32_t xe, int32_t ue,
+                           int32_t ve, const uint8_t* page, uint8_t* target) {
     TexEdgeTable.second_x[r] = xe;
     if (xs >= 320 || xe < 0) return;
     int32_t n = xe - xs;
@@ -38,6 +30,21 @@ inline void FillSpan(int32_t r, int32_t xa, int32_t ua, int32_t va, int32_t xb, 
         if (n == 0) return;
     }
     MapSpan(target + RowOffsets[r] + xs, n, PackUV(us, vs), PackUV(du, dv), page);
+}
+
+// Draws row r's span between two crossings: (xa, ua, va) is the row's first crossing and
+// (xb, ub, vb) its second. The span runs from the smaller end to the larger, with the first
+// crossing's (u, v) at the start when its x is the smaller; the row keeps its whole-pixel right
+// end.
+inline void FillSpan(int32_t r, int32_t xa, int32_t ua, int32_t va, int32_t xb, int32_t ub,
+                     int32_t vb, const uint8_t* page, uint8_t* target) {
+    int32_t xs = Asr16(xa), xe = Asr16(xb);
+    int32_t us = ua, vs = va, ue = ub, ve = vb;
+    const bool second_left = !(xs < xe);
+    ExchangeIf(second_left, xs, xe);
+    ExchangeIf(second_left, us, ue);
+    ExchangeIf(second_left, vs, ve);
+    ClipAndMapSpan(r, xs, us, vs, xe, ue, ve, page, target);
 }
 
 // A row as the table holds it: for a row that no edge crossed (a triangle's bottom row), whose
@@ -128,25 +135,8 @@ inline void FillOrderedSpan(int32_t r, const EdgeWalk& a, const EdgeWalk& b, con
                             uint8_t* target) {
     const EdgeWalk& left = kSecondLeft ? b : a;
     const EdgeWalk& right = kSecondLeft ? a : b;
-    int32_t xs = Asr16(left.x);
-    const int32_t xe = Asr16(right.x);
-    TexEdgeTable.second_x[r] = xe;
-    if (xs >= 320 || xe < 0) return;
-    int32_t n = xe - xs;
-    if (n == 0) return;
-    const int32_t du = FixedStep(Asr16(WrapSub(right.u, left.u)), n);
-    const int32_t dv = FixedStep(Asr16(WrapSub(right.v, left.v)), n);
-    int32_t us = left.u, vs = left.v;
-    if (xs + n >= 320) n = 320 - xs;
-    if (xs < 0) {
-        const int32_t k = -xs;
-        us = WrapAdd(us, WrapMul(du, k));
-        vs = WrapAdd(vs, WrapMul(dv, k));
-        n -= k;
-        xs = 0;
-        if (n == 0) return;
-    }
-    MapSpan(target + RowOffsets[r] + xs, n, PackUV(us, vs), PackUV(du, dv), page);
+    ClipAndMapSpan(r, Asr16(left.x), left.u, left.v, Asr16(right.x), right.u, right.v, page,
+                   target);
 }
 
 // Rows r0..r1, each crossed by edges a and b, a being the earlier of the two in walking order
