@@ -466,9 +466,9 @@ void DrawGouraudTriangle(uint8_t* target) {
     const int32_t x0 = v[0].x, x1 = v[1].x, x2 = v[2].x;
     const int32_t c0 = v[0].value, c1 = v[1].value, c2 = v[2].value;
     const bool one_value = c0 == c1 && c1 == c2;
+    const bool in_columns = OnScreenColumn(x0) && OnScreenColumn(x1) && OnScreenColumn(x2);
     // Most of a shade frame's triangles lie wholly on it.
-    if (y0 >= 0 && y2 <= kLastRow && OnScreenColumn(x0) && OnScreenColumn(x1) &&
-        OnScreenColumn(x2)) {
+    if (in_columns && y0 >= 0 && y2 <= kLastRow) {
         if (one_value) {
             FillInColumnsTriangle<true, false>(target, v);
         } else {
@@ -477,9 +477,8 @@ void DrawGouraudTriangle(uint8_t* target) {
         return;
     }
     // Many of the rest only cross the top or the bottom of the image.
-    if (OnScreenColumn(x0) && OnScreenColumn(x1) && OnScreenColumn(x2) &&
-        static_cast<uint32_t>(y2) - static_cast<uint32_t>(y0) <
-            static_cast<uint32_t>(kStepReciprocalCount)) {
+    if (in_columns && static_cast<uint32_t>(y2) - static_cast<uint32_t>(y0) <
+                          static_cast<uint32_t>(kStepReciprocalCount)) {
         if (one_value) {
             FillInColumnsTriangle<true, true>(target, v);
         } else {

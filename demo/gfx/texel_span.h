@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gfx/processor.h"
+
 // u and v ride in one 64-bit word whose 16-bit fields are, from the bottom: u's integer part,
 // v's fraction, v's integer part, u's fraction. This is the old pair of 32-bit registers (v's
 // fraction over u's integer part, and u's fraction over v's integer part) joined at the carry
@@ -142,8 +144,7 @@ inline void MapSpanExtracted(uint8_t* out, int32_t n, uint64_t t, uint64_t step,
 // of tens of cycles, and other makers' processors keep the two-register loop. The pixels are the
 // same either way.
 inline bool ProcessorHasPext() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("bmi2") != 0;
+    return ProcessorHasBmi2;
 }
 inline bool PextIsFast() {
     if (!ProcessorHasPext()) return false;

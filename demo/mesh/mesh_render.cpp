@@ -3,6 +3,7 @@
 #include "gfx/fixed.h"
 #include "gfx/gouraud.h"
 #include "gfx/picture.h"
+#include "gfx/processor.h"
 #include "gfx/quad.h"
 #include "gfx/sort.h"
 #include "mesh/kept_frame.h"
@@ -100,7 +101,7 @@ inline void RotateFourBy(const RotationCoefficients& k, Words4& x, Words4& y, Wo
     }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SSE4_1__)
+#if defined(MORKANTH_PROCESSOR_CHOICE) && !defined(__SSE4_1__)
 // The four-at-a-time products are 32-bit multiplies, one instruction each with SSE4.1 and five
 // or six without: the vertices turn with it where the processor has it.
 [[gnu::target("sse4.1")]] void TranslateAndRotateSse41(const MeshRendererState& m) {
@@ -108,8 +109,7 @@ inline void RotateFourBy(const RotationCoefficients& k, Words4& x, Words4& y, Wo
 }
 
 void TranslateAndRotate(const MeshRendererState& m) {
-    static const bool sse41 = __builtin_cpu_supports("sse4.1");
-    if (sse41) {
+    if (ProcessorHasSse41) {
         TranslateAndRotateSse41(m);
     } else {
         TranslateAndRotateVertices(m);
@@ -235,7 +235,7 @@ template <typename Bytes>
 
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
+#if defined(MORKANTH_PROCESSOR_CHOICE) && !defined(__AVX2__)
 // Thirty-two pixels a step where the processor has AVX2: half the instructions of the sixteen.
 using Bytes32 = uint8_t __attribute__((vector_size(32)));
 [[gnu::target("avx2")]] void ApplyRampShadeAvx2(uint8_t* back, const uint8_t* shade) {
@@ -243,8 +243,7 @@ using Bytes32 = uint8_t __attribute__((vector_size(32)));
 }
 
 void ApplyRampShadeOnThisProcessor(uint8_t* back, const uint8_t* shade) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
+    if (ProcessorHasAvx2) {
         ApplyRampShadeAvx2(back, shade);
     } else {
         ApplyRampShade<Bytes16>(back, shade);
