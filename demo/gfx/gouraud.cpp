@@ -231,8 +231,8 @@ inline int32_t WalkedEnd(int32_t f) {
 // The rows of a triangle whose three corners carry one value: the values step by 0 and every
 // span is that value, so only the ends are walked. kBiased as for FillClippedTriangle.
 template <bool kBiased>
-void FillFlatTriangle(uint8_t* target, int32_t y0, int32_t y1, int32_t y2, int32_t x0, int32_t x1,
-                      int32_t x2, uint8_t value) {
+[[gnu::noinline]] void FillFlatTriangle(uint8_t* target, int32_t y0, int32_t y1, int32_t y2,
+                                        int32_t x0, int32_t x1, int32_t x2, uint8_t value) {
     const int32_t dxA = EdgeStep(x1 - x0, y1 - y0);
     const int32_t dxB = EdgeStep(x2 - x1, y2 - y1);
     const int32_t dxL = EdgeStep(x2 - x0, y2 - y0);
@@ -268,29 +268,81 @@ void FillFlatTriangle(uint8_t* target, int32_t y0, int32_t y1, int32_t y2, int32
     }
 }
 
+#if defined(__SSE2__)
+// Sixteen pixels of a span that starts on the whole value c and steps by dc, for spans whose
+// pixels all lie within 0..255: pixel i is c + floor(i dc / 65536), and with dc = 65536 hi + lo,
+// lo in 0..65535, that is c + i hi + floor(i lo / 65536), two 16-bit products for eight pixels.
+// Pixels past the span's end may leave 0..255; the caller's mask drops them.
+inline __m128i WholeRamp16(int32_t c, int32_t dc) {
+    const __m128i lo = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(dc)));
+    const __m128i hi = _mm_set1_epi16(static_cast<int16_t>(dc >> 16));
+    const __m128i base = _mm_set1_epi16(static_cast<int16_t>(c));
+    const __m128i i0 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i i1 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i p0 =
+        _mm_add_epi16(_mm_add_epi16(base, _mm_mullo_epi16(i0, hi)), _mm_mulhi_epu16(i0, lo));
+    const __m128i p1 =
+        _mm_add_epi16(_mm_add_epi16(base, _mm_mullo_epi16(i1, hi)), _mm_mulhi_epu16(i1, lo));
+    return _mm_packus_epi16(p0, p1);
+}
+#endif
+
+// WriteRamp for a span that starts on the whole value c, all of whose pixels lie within 0..255.
+[[gnu::always_inline]] inline void WriteWholeRamp(uint8_t* out, int32_t len, int32_t c, int32_t dc,
+                                                  bool wide) {
+#if defined(__SSE2__)
+    if (len <= 16 && wide) {
+        StoreFirst(out, len, WholeRamp16(c, dc));
+        return;
+    }
+#endif
+    WriteRamp(out, len, static_cast<uint32_t>(ToFixed(c)), static_cast<uint32_t>(dc), wide);
+}
+
 // A row of a triangle that lies on the image, its walk held half a pixel (and half a value) ahead
 // so that nearest() is a plain shift: the ends are FillSpan's, from the short edge's end to the
-// long edge's, the short edge's taken as the left where both fall in one column.
+// long edge's, the short edge's taken as the left where both fall in one column. s and l are the
+// ends' columns, vs and vl their values.
 template <bool kOneValue>
-[[gnu::always_inline]] inline void FillOnScreenRow(uint8_t* line, bool wide, int32_t xS, int32_t xL,
-                                                   int32_t cS, int32_t cL, uint8_t value) {
-    const int32_t s = Asr16(xS), l = Asr16(xL);
+[[gnu::always_inline]] inline void FillOnScreenRow(uint8_t* line, bool wide, int32_t s, int32_t l,
+                                                   int32_t vs, int32_t vl, uint8_t value) {
     const bool short_left = s <= l;
     const int32_t left = short_left ? s : l, right = short_left ? l : s;
     if constexpr (kOneValue) {
         WriteRun(line + left, right - left + 1, value, wide);
     } else {
-        const int32_t vs = Asr16(cS), vl = Asr16(cL);
         const int32_t c_left = short_left ? vs : vl, c_right = short_left ? vl : vs;
         if (c_left == c_right) {
             WriteRun(line + left, right - left + 1, static_cast<uint8_t>(c_left), wide);
             return;
         }
+        // Both ends lie within 0..255, and so does every pixel between them.
         const int32_t dc =
             StepByReciprocal(c_right - c_left, StepReciprocals.entries[right - left]);
-        WriteRamp(line + left, right - left + 1, static_cast<uint32_t>(ToFixed(c_left)),
-                  static_cast<uint32_t>(dc), wide);
+        WriteWholeRamp(line + left, right - left + 1, c_left, dc, wide);
     }
+}
+
+// An edge's walked column and value in one register, the column in the high half and the value
+// in the low half: adding a step of both at once, the value's step sign-extended, carries into the
+// column exactly the borrow that the extension put there, so long as the value stays within
+// 0..2^32 - 1. A walk held half a value ahead between two corner values does, on every row drawn.
+inline uint64_t PackWalk(int32_t column, int32_t value) {
+    return (uint64_t{static_cast<uint32_t>(column)} << 32) + static_cast<uint32_t>(value);
+}
+
+inline uint64_t PackStep(int32_t column_step, int32_t value_step) {
+    return (uint64_t{static_cast<uint32_t>(column_step)} << 32) +
+           static_cast<uint64_t>(int64_t{value_step});
+}
+
+// Whole column and whole value of a packed walk held half a unit ahead.
+inline int32_t WalkColumn(uint64_t walk) {
+    return Asr16(static_cast<int32_t>(static_cast<uint32_t>(walk >> 32)));
+}
+
+inline int32_t WalkValue(uint64_t walk) {
+    return static_cast<int32_t>(static_cast<uint32_t>(walk) >> 16);
 }
 
 // The rows of a triangle whose three corners lie in the image's columns, sorted by row. An edge's
@@ -302,7 +354,7 @@ template <bool kOneValue>
 // With kClipRows the corners may lie above or below the image: rows above it are stepped over in
 // one go and the walk ends after the last row.
 template <bool kOneValue, bool kClipRows>
-void FillInColumnsTriangle(uint8_t* target, const GouraudVertex* v) {
+[[gnu::noinline]] void FillInColumnsTriangle(uint8_t* target, const GouraudVertex* v) {
     const int32_t y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
     const int32_t x0 = v[0].x, x1 = v[1].x, x2 = v[2].x;
     const int32_t c0 = v[0].value, c1 = v[1].value, c2 = v[2].value;
@@ -317,52 +369,44 @@ void FillInColumnsTriangle(uint8_t* target, const GouraudVertex* v) {
         dcL = StepByReciprocal(c2 - c0, rL);
     }
     const uint8_t value = v[0].value;
-    int32_t xS = ToFixed(x0) + kHalfUnit, xL = xS;
-    int32_t cS = ToFixed(c0) + kHalfUnit, cL = cS;
-    int32_t y = y0;
-    int32_t upper_end = y1, lower_end = y2;
+    const uint64_t dB = PackStep(dxB, dcB), dL = PackStep(dxL, dcL);
+    // The short edge follows A down to row y1 - 1, then B from exactly corner 1 on; the long edge
+    // runs from corner 0 to corner 2.
+    const uint64_t s1 = PackWalk(ToFixed(x1) + kHalfUnit, ToFixed(c1) + kHalfUnit);
+    uint64_t s = PackWalk(ToFixed(x0) + kHalfUnit, ToFixed(c0) + kHalfUnit), l = s;
+    uint64_t ds = PackStep(dxA, dcA);
+    int32_t y = y0, last = y2;
     if constexpr (kClipRows) {
+        // Rows above the image are stepped over in one go.
         if (y < 0) {
-            const int32_t k = (y1 < 0 ? y1 : 0) - y;
-            xS += WrapMul(dxA, k);
-            xL += WrapMul(dxL, k);
-            cS += WrapMul(dcA, k);
-            cL += WrapMul(dcL, k);
-            y += k;
-        }
-        upper_end = y1 < 200 ? y1 : 200;
-        lower_end = y2 < kLastRow ? y2 : kLastRow;
-    }
-    // Without kClipRows the walk starts on the image and runs on from the upper part's rows.
-    uint8_t* line = target + (!kClipRows || y < upper_end ? RowOffsets[y] : 0);
-    for (; y < upper_end; ++y, line += 320) {
-        FillOnScreenRow<kOneValue>(line, y < kLastRow, xS, xL, cS, cL, value);
-        xS += dxA;
-        xL += dxL;
-        cS += dcA;
-        cL += dcL;
-    }
-    // Edge B starts exactly at corner 1.
-    xS = ToFixed(x1) + kHalfUnit;
-    cS = ToFixed(c1) + kHalfUnit;
-    if constexpr (kClipRows) {
-        if (y != y1) return;  // the upper part ran past the last row
-        if (y < 0) {
-            const int32_t k = -y;
-            xS += WrapMul(dxB, k);
-            xL += WrapMul(dxL, k);
-            cS += WrapMul(dcB, k);
-            cL += WrapMul(dcL, k);
+            if (y1 <= 0) {
+                s = s1 + dB * static_cast<uint64_t>(-y1);
+                ds = dB;
+            } else {
+                s += ds * static_cast<uint64_t>(-y);
+            }
+            l += dL * static_cast<uint64_t>(-y);
             y = 0;
         }
-        line = target + (y <= lower_end ? RowOffsets[y] : 0);
+        last = y2 < kLastRow ? y2 : kLastRow;
     }
-    for (; y <= lower_end; ++y, line += 320) {
-        FillOnScreenRow<kOneValue>(line, y < kLastRow, xS, xL, cS, cL, value);
-        xS += dxB;
-        xL += dxL;
-        cS += dcB;
-        cL += dcL;
+    // Every row but the image's last has sixteen bytes from any column inside the image.
+    const int32_t wide_last = last < kLastRow ? last : kLastRow - 1;
+    uint8_t* line = target + RowOffsets[y];
+    for (; y <= wide_last; ++y, line += 320) {
+        if (y == y1) {
+            s = s1;
+            ds = dB;
+        }
+        FillOnScreenRow<kOneValue>(line, true, WalkColumn(s), WalkColumn(l), WalkValue(s),
+                                   WalkValue(l), value);
+        s += ds;
+        l += dL;
+    }
+    if (y <= last) {
+        if (y == y1) s = s1;
+        FillOnScreenRow<kOneValue>(line, false, WalkColumn(s), WalkColumn(l), WalkValue(s),
+                                   WalkValue(l), value);
     }
 }
 
@@ -372,7 +416,7 @@ void FillInColumnsTriangle(uint8_t* target, const GouraudVertex* v) {
 // corners' columns lie within -16384..16383, as every end and value walked lies between the
 // corners' (no number of truncated steps up to an edge's height passes its far end).
 template <bool kBiased>
-void FillClippedTriangle(uint8_t* target, const GouraudVertex* v) {
+[[gnu::noinline]] void FillClippedTriangle(uint8_t* target, const GouraudVertex* v) {
     const int32_t bias = kBiased ? kHalfUnit : 0;
     const int32_t y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
     const int32_t x0 = v[0].x, x1 = v[1].x, x2 = v[2].x;
