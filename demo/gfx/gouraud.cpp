@@ -474,6 +474,17 @@ template <bool kBiased>
     }
 }
 
+// All three corners on one row y, within the image: the span runs from the rightmost corner to
+// the leftmost, and the middle corner's value plays no part. Out of line, as are the other rare
+// walks, so that the common triangle's call keeps no registers of theirs.
+[[gnu::noinline]] void FillOneRowTriangle(uint8_t* target, GouraudVertex* v) {
+    OrderByColumn(v[0], v[1]);
+    OrderByColumn(v[0], v[2]);
+    OrderByColumn(v[1], v[2]);
+    const int32_t y = v[0].y;
+    FillSpan(target + RowOffsets[y], y < kLastRow, v[2].x, v[0].x, v[2].value, v[0].value);
+}
+
 // A column within -16384..16383, where a walk held half a unit ahead cannot wrap.
 inline bool NearColumn(int32_t x) {
     return static_cast<uint32_t>(x) + 16384u < 32768u;
@@ -498,12 +509,7 @@ void DrawGouraudTriangle(uint8_t* target) {
     if (y0 > 199 || y2 < 0) return;
 
     if (y0 == y2) {
-        // All three on one row: the span runs from the rightmost corner to the leftmost, and the
-        // middle corner's value plays no part.
-        OrderByColumn(v[0], v[1]);
-        OrderByColumn(v[0], v[2]);
-        OrderByColumn(v[1], v[2]);
-        FillSpan(target + RowOffsets[y0], y0 < kLastRow, v[2].x, v[0].x, v[2].value, v[0].value);
+        FillOneRowTriangle(target, v);
         return;
     }
 
