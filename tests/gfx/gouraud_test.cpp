@@ -254,6 +254,38 @@ TEST(DrawGouraudTriangle, MatchesTheRulesWithinTheImage) {
     }
 }
 
+// Triangles whose corners lie in the image's columns but whose rows may cross its top or bottom:
+// the middle corner on row 0 or row 199 (where the short edge changes on the first or the last
+// row drawn, the last one written without reading past the image), above the image, or on a row
+// with another corner; values running down to 0 and up to 255, where each row's walked value
+// lies at the bottom or the top of its range.
+TEST(DrawGouraudTriangle, MatchesTheRulesWhereTheShortEdgeChangesAtTheImagesEdges) {
+    struct Rows {
+        int32_t y0, y1, y2;
+    };
+    const Rows rows[] = {
+        {-30, 0, 25},    {-30, -1, 25},   {-2, -1, 0},     {-1, 0, 0},
+        {0, 0, 40},      {150, 199, 199}, {150, 199, 230}, {170, 198, 199},
+        {199, 199, 260}, {-40, 120, 240}, {-5, 199, 199},  {0, 1, 199},
+    };
+    std::mt19937 rng(83);
+    std::vector<uint8_t> a(64000), b(64000);
+    for (const Rows& r : rows) {
+        for (int trial = 0; trial < 300; ++trial) {
+            const int32_t ys[3] = {r.y0, r.y1, r.y2};
+            Corner c[3];
+            for (int i = 0; i < 3; ++i) {
+                c[i].x = static_cast<int32_t>(rng() % 320);
+                c[i].y = ys[i];
+                const uint32_t pick = rng() % 4;
+                c[i].value = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? 255 : rng());
+            }
+            if (trial % 3 == 0) c[1].value = c[2].value = c[0].value;
+            ASSERT_TRUE(DrawsAsTheRulesDo(c, a, b)) << r.y0 << " " << r.y1 << " " << r.y2;
+        }
+    }
+}
+
 // Triangles that leave the image take one of two walks: corners within 16384 columns of column 0
 // round by a shift, those farther out by the plain rule whose sums may wrap. Corners on both
 // sides of that bound, rows crossing the image's top and bottom, differences up to the largest
