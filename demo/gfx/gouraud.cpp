@@ -410,6 +410,23 @@ template <bool kOneValue, bool kClipRows>
     }
 }
 
+// FillInColumnsTriangle for a triangle two rows high, whose rows' ends are all corners: an edge
+// one row high steps by its whole difference, so the walk's second row lands on the far corner.
+// With corners 0 and 1 on the first row, that row runs from corner 1 (the short edge's start)
+// to corner 0 and the second is corner 2 alone; otherwise the first is corner 0 alone and the
+// second runs from corner 1 to corner 2.
+template <bool kOneValue>
+[[gnu::noinline]] void FillTwoRowTriangle(uint8_t* target, const GouraudVertex* v) {
+    const int32_t y0 = v[0].y;
+    uint8_t* line = target + RowOffsets[y0];
+    const bool first_row_pair = v[1].y == y0;
+    const GouraudVertex& first = first_row_pair ? v[1] : v[0];
+    FillOnScreenRow<kOneValue>(line, true, first.x, v[0].x, first.value, v[0].value, v[0].value);
+    const GouraudVertex& second = first_row_pair ? v[2] : v[1];
+    FillOnScreenRow<kOneValue>(line + 320, y0 + 1 < kLastRow, second.x, v[2].x, second.value,
+                               v[2].value, v[0].value);
+}
+
 // The rows of a triangle that may leave the image, clipped per row and per pixel, its corners
 // sorted by row. With kBiased the walk is held half a pixel (and half a value) ahead, so that
 // nearest() is a shift: that needs every walked sum to stay clear of wrapping, which holds when the
@@ -519,6 +536,15 @@ void DrawGouraudTriangle(uint8_t* target) {
     const bool in_columns = OnScreenColumn(x0) && OnScreenColumn(x1) && OnScreenColumn(x2);
     // Most of a shade frame's triangles lie wholly on it.
     if (in_columns && y0 >= 0 && y2 <= kLastRow) {
+        // A quarter of them are two rows high.
+        if (y2 - y0 == 1) {
+            if (one_value) {
+                FillTwoRowTriangle<true>(target, v);
+            } else {
+                FillTwoRowTriangle<false>(target, v);
+            }
+            return;
+        }
         if (one_value) {
             FillInColumnsTriangle<true, false>(target, v);
         } else {

@@ -258,15 +258,15 @@ TEST(DrawGouraudTriangle, MatchesTheRulesWithinTheImage) {
 // the middle corner on row 0 or row 199 (where the short edge changes on the first or the last
 // row drawn, the last one written without reading past the image), above the image, or on a row
 // with another corner; values running down to 0 and up to 255, where each row's walked value
-// lies at the bottom or the top of its range.
+// lies at the bottom or the top of its range; triangles two rows high ending on the last row.
 TEST(DrawGouraudTriangle, MatchesTheRulesWhereTheShortEdgeChangesAtTheImagesEdges) {
     struct Rows {
         int32_t y0, y1, y2;
     };
     const Rows rows[] = {
-        {-30, 0, 25},    {-30, -1, 25},   {-2, -1, 0},     {-1, 0, 0},
-        {0, 0, 40},      {150, 199, 199}, {150, 199, 230}, {170, 198, 199},
-        {199, 199, 260}, {-40, 120, 240}, {-5, 199, 199},  {0, 1, 199},
+        {-30, 0, 25},    {-30, -1, 25},   {-2, -1, 0},     {-1, 0, 0},      {0, 0, 40},
+        {150, 199, 199}, {150, 199, 230}, {170, 198, 199}, {199, 199, 260}, {-40, 120, 240},
+        {-5, 199, 199},  {0, 1, 199},     {198, 198, 199}, {198, 199, 199},
     };
     std::mt19937 rng(83);
     std::vector<uint8_t> a(64000), b(64000);
