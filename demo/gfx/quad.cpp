@@ -1,11 +1,17 @@
 #include "gfx/quad.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "gfx/fixed.h"
 #include "gfx/picture.h"
+#include "gfx/processor.h"
 #include "gfx/texel_span.h"
+
+#if defined(MORKANTH_PROCESSOR_CHOICE)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -201,10 +207,161 @@ template <bool kSecondLeft, bool kExtracted>
     }
 }
 
+#if defined(MORKANTH_PROCESSOR_CHOICE)
+#define MORKANTH_PLAIN_ROWS_IN_LANES 1
+// FillPlainSegment's rows four at a time, for processors with AVX2. A plain segment's crossings
+// are straight lines, x + j dx, so four rows' crossings, table entries, whole-pixel ends, span
+// lengths, steps and packed words are made side by side; the texel spans then run one by one
+// from that row buffer. The steps are divisions in doubles: the dividend is the difference with
+// its low 16 bits cleared (ToFixed of the floored whole texels, at most 2^31 in size) and the
+// divisor a span below 320, so a quotient that is not whole lies at least 1/320 from the next
+// whole number, far more than the double's rounding error of 2^-22 at most, and one that is
+// whole comes out exactly; truncating gives DivTrunc's quotient. A segment of four rows or more
+// ends with the four rows up to its last, some of them made already: their table entries are
+// written again with the same values, and their spans are not drawn twice. Four rows rather than
+// eight: one divide takes four doubles, and most segments are a few rows tall.
+using Lanes = uint32_t __attribute__((vector_size(16)));
+using SignedLanes = int32_t __attribute__((vector_size(16)));
+
+// An edge's crossings on four consecutive rows.
+struct EdgeLanes {
+    Lanes x, u, v;
+};
+inline EdgeLanes EdgeLanesFrom(const EdgeWalk& e, uint32_t steps) {
+    const Lanes k = Lanes{0, 1, 2, 3} + steps;
+    return {static_cast<uint32_t>(e.x) + k * static_cast<uint32_t>(e.dx),
+            static_cast<uint32_t>(e.u) + k * static_cast<uint32_t>(e.du),
+            static_cast<uint32_t>(e.v) + k * static_cast<uint32_t>(e.dv)};
+}
+inline EdgeLanes StepsOf(const EdgeWalk& e, uint32_t rows) {
+    return {Lanes{} + static_cast<uint32_t>(e.dx) * rows,
+            Lanes{} + static_cast<uint32_t>(e.du) * rows,
+            Lanes{} + static_cast<uint32_t>(e.dv) * rows};
+}
+inline void operator+=(EdgeLanes& l, const EdgeLanes& d) {
+    l.x += d.x;
+    l.u += d.u;
+    l.v += d.v;
+}
+
+inline void StoreLanes(int32_t* to, Lanes l) {
+    std::memcpy(to, &l, sizeof l);
+}
+
+// PackUV of four (u, v) pairs: the low half of a word holds u's integer part under v's
+// fraction, the high half v's integer part under u's fraction.
+inline void PackLanes(uint64_t* to, Lanes u, Lanes v) {
+    const Lanes low = (u >> 16) | (v << 16), high = (v >> 16) | (u << 16);
+    const Lanes first = __builtin_shufflevector(low, high, 0, 4, 1, 5);
+    const Lanes second = __builtin_shufflevector(low, high, 2, 6, 3, 7);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + 2, &second, sizeof second);
+}
+
+// DivTrunc(ToFixed(Asr16(d)), n) in each lane, n >= 1.
+[[gnu::target("avx2")]] inline Lanes SpanStepLanes(Lanes d, __m256d n) {
+    const __m128i whole = reinterpret_cast<__m128i>(d & 0xFFFF0000u);
+    return reinterpret_cast<Lanes>(
+        _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(whole), n)));
+}
+
+// Four rows' spans: each one's right end from the first row's start, its length (0 for a row
+// not to be drawn), and its packed word and step.
+struct RowLanes {
+    int32_t end[4], length[4];
+    uint64_t word[4], step[4];
+};
+
+// Rows r..r + 3, crossed by a at la and by b at lb: their table entries, and into `rows` their
+// spans, of which the first `made` were drawn already.
+template <bool kSecondLeft>
+[[gnu::target("avx2"), gnu::always_inline]] inline void MakeRowLanes(int32_t r, const EdgeLanes& la,
+                                                                     const EdgeLanes& lb,
+                                                                     int32_t made, RowLanes& rows) {
+    TexEdgeTableRecord& t = TexEdgeTable;
+    StoreLanes(t.first_x + r, la.x);
+    StoreLanes(t.first_u + r, la.u);
+    StoreLanes(t.first_v + r, la.v);
+    StoreLanes(t.second_u + r, lb.u);
+    StoreLanes(t.second_v + r, lb.v);
+    const EdgeLanes& left = kSecondLeft ? lb : la;
+    const EdgeLanes& right = kSecondLeft ? la : lb;
+    const SignedLanes xs = reinterpret_cast<SignedLanes>(left.x) >> 16;
+    const SignedLanes xe = reinterpret_cast<SignedLanes>(right.x) >> 16;
+    StoreLanes(t.second_x + r, reinterpret_cast<Lanes>(xe));
+    const SignedLanes n = xe - xs;
+    const __m256d divisor = _mm256_cvtepi32_pd(reinterpret_cast<__m128i>(n - (n == 0)));
+    const SignedLanes end = xe + SignedLanes{0, 320, 640, 960};
+    const SignedLanes length = n & (SignedLanes{0, 1, 2, 3} >= made);
+    std::memcpy(rows.end, &end, sizeof end);
+    std::memcpy(rows.length, &length, sizeof length);
+    PackLanes(rows.word, left.u, left.v);
+    PackLanes(rows.step, SpanStepLanes(right.u - left.u, divisor),
+              SpanStepLanes(right.v - left.v, divisor));
+}
+
+template <bool kExtracted>
+[[gnu::always_inline]] inline void MapRowLane(const RowLanes& rows, int32_t i, uint8_t* row,
+                                              const uint8_t* page) {
+    const int32_t length = rows.length[i];
+    if (length > 0) {
+        MapSpanWith<kExtracted>(row + rows.end[i] - length, length, rows.word[i], rows.step[i],
+                                page);
+    }
+}
+template <bool kExtracted>
+[[gnu::always_inline]] inline void MapRowLanes(const RowLanes& rows, uint8_t* row,
+                                               const uint8_t* page) {
+    MapRowLane<kExtracted>(rows, 0, row, page);
+    MapRowLane<kExtracted>(rows, 1, row, page);
+    MapRowLane<kExtracted>(rows, 2, row, page);
+    MapRowLane<kExtracted>(rows, 3, row, page);
+}
+
+template <bool kSecondLeft, bool kExtracted>
+[[gnu::target("avx2"), gnu::flatten, gnu::noinline]] void FillPlainSegmentInLanes(
+    int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWalk& b, const uint8_t* page,
+    uint8_t* target) {
+    EdgeLanes la = EdgeLanesFrom(a, 1), lb = EdgeLanesFrom(b, 1);
+    const EdgeLanes a4 = StepsOf(a, 4), b4 = StepsOf(b, 4);
+    uint8_t* row = target + RowOffsets[r0];
+    RowLanes first, second;
+    RowLanes *now = &first, *next = &second;
+    MakeRowLanes<kSecondLeft>(r0, la, lb, 0, *now);
+    for (int32_t r = r0;; std::swap(now, next)) {
+        if (r + 4 > r1) return MapRowLanes<kExtracted>(*now, row, page);
+        // The next four rows are made before these four are drawn, so that their set-up is not
+        // waited for once the last span here has ended.
+        int32_t rows_on = 4;
+        if (r + 7 <= r1) {
+            la += a4;
+            lb += b4;
+        } else {
+            // The segment's last four rows, some of them made already.
+            rows_on = r1 - 3 - r;
+            la += StepsOf(a, static_cast<uint32_t>(rows_on));
+            lb += StepsOf(b, static_cast<uint32_t>(rows_on));
+        }
+        MakeRowLanes<kSecondLeft>(r + rows_on, la, lb, 4 - rows_on, *next);
+        MapRowLanes<kExtracted>(*now, row, page);
+        row += 320 * rows_on;
+        r += rows_on;
+    }
+}
+#endif
+
 // The plain rows with the texel run chosen once for the segment rather than for each span.
 template <bool kSecondLeft>
 void FillPlainRows(int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWalk& b,
                    const uint8_t* page, uint8_t* target) {
+#if defined(MORKANTH_PLAIN_ROWS_IN_LANES)
+    if (r1 - r0 >= 3 && TexPlainRowsInLanes) {
+        if (TexelRunExtracts) {
+            return FillPlainSegmentInLanes<kSecondLeft, true>(r0, r1, a, b, page, target);
+        }
+        return FillPlainSegmentInLanes<kSecondLeft, false>(r0, r1, a, b, page, target);
+    }
+#endif
     if (TexelRunExtracts) return FillPlainSegment<kSecondLeft, true>(r0, r1, a, b, page, target);
     FillPlainSegment<kSecondLeft, false>(r0, r1, a, b, page, target);
 }
@@ -373,6 +530,11 @@ QuadCorner QuadCorners[4];
 TexOrigin QuadTexOrigin;
 TexEdgeTableRecord TexEdgeTable;
 uint32_t TexStaleRowsDrawn;
+#if defined(MORKANTH_PLAIN_ROWS_IN_LANES)
+bool TexPlainRowsInLanes = ProcessorHasAvx2;
+#else
+bool TexPlainRowsInLanes = false;
+#endif
 
 void DrawTexturedTriangle(const TexVertex& a, const TexVertex& b, const TexVertex& c,
                           const uint8_t* page, uint8_t* target) {
