@@ -274,8 +274,10 @@ template <bool kBiased>
 // lo in 0..65535, that is c + i hi + floor(i lo / 65536), two 16-bit products for eight pixels.
 // Pixels past the span's end may leave 0..255; the caller's mask drops them.
 inline __m128i WholeRamp16(int32_t c, int32_t dc) {
-    const __m128i lo = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(dc)));
-    const __m128i hi = _mm_set1_epi16(static_cast<int16_t>(dc >> 16));
+    // dc's two halves, each in every 16-bit lane.
+    const __m128i halves = _mm_cvtsi32_si128(dc);
+    const __m128i lo = _mm_shuffle_epi32(_mm_shufflelo_epi16(halves, 0x00), 0x00);
+    const __m128i hi = _mm_shuffle_epi32(_mm_shufflelo_epi16(halves, 0x55), 0x00);
     const __m128i base = _mm_set1_epi16(static_cast<int16_t>(c));
     const __m128i i0 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     const __m128i i1 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
@@ -394,7 +396,8 @@ template <bool kOneValue, bool kClipRows>
     const int32_t wide_last = last < kLastRow ? last : kLastRow - 1;
     uint8_t* line = target + RowOffsets[y];
     for (; y <= wide_last; ++y, line += 320) {
-        if (y == y1) {
+        // Once a triangle, so laid out as the rare path: the rows' own code keeps the registers.
+        if (__builtin_expect(y == y1, 0)) {
             s = s1;
             ds = dB;
         }
