@@ -85,6 +85,18 @@ void ScaleRow(const uint32_t* in, const std::vector<ScaleTap>& taps, uint32_t* o
     }
 }
 
+bool TapsAreWhole(const std::vector<ScaleTap>& taps) {
+    return std::all_of(taps.begin(), taps.end(),
+                       [](const ScaleTap& tap) { return tap.weight == 256; });
+}
+
+void MixIndexRows(const uint8_t* a, const uint8_t* b, uint32_t weight, const uint32_t* colour,
+                  const uint32_t* self_mix, uint32_t* out) {
+    for (int x = 0; x < 320; ++x) {
+        out[x] = a[x] == b[x] ? self_mix[a[x]] : MixPixels(colour[a[x]], colour[b[x]], weight);
+    }
+}
+
 void ScalePicture(const uint32_t* picture, int w, int h, uint32_t* out, int pitch) {
     std::vector<ScaleTap> columns, rows;
     BuildScaleTaps(320, w, columns);

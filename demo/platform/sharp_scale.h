@@ -37,6 +37,18 @@ uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight);
 // Scales one row of 320 pixels to taps.size() pixels.
 void ScaleRow(const uint32_t* in, const std::vector<ScaleTap>& taps, uint32_t* out);
 
+// Whether every tap is one whole source pixel, as along an axis that is a whole multiple of the
+// picture's.
+bool TapsAreWhole(const std::vector<ScaleTap>& taps);
+
+// The 320 pixels of source rows a and b (palette indices) mixed, a with weight/256: colour[i] is
+// index i's pixel and self_mix[i] that pixel mixed with itself, which is the same for every
+// weight. Where the columns' taps are whole, these mixed by ScaleRow give the window row that
+// mixing the two rows scaled would, with one mix for each source column instead of each window
+// column, and none where both rows hold the same index.
+void MixIndexRows(const uint8_t* a, const uint8_t* b, uint32_t weight, const uint32_t* colour,
+                  const uint32_t* self_mix, uint32_t* out);
+
 // Scales a whole 320 x 200 picture into a w x h block of pixels (pitch in pixels): a picture
 // for a file, not for every frame.
 void ScalePicture(const uint32_t* picture, int w, int h, uint32_t* out, int pitch);

@@ -77,6 +77,49 @@ TEST(SharpScale, MixKeepsChannelsApartAndEndsOnItsColours) {
     }
 }
 
+// The window mixes the rows between two source rows at the source's width when its columns are
+// whole multiples: the same pixels as mixing the two rows once widened.
+TEST(SharpScale, RowsMixedBeforeWideningMatchRowsMixedAfter) {
+    uint32_t colour[256], self_mix[256];
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 256; ++i) {
+        colour[i] = next() & 0x00FFFFFFu;
+        self_mix[i] = MixPixels(colour[i], colour[i], 256);
+    }
+    uint8_t upper[320], lower[320];
+    for (int x = 0; x < 320; ++x) {
+        upper[x] = static_cast<uint8_t>(next() >> 24);
+        // A third of the columns hold one index in both rows, as much of a picture does.
+        lower[x] = x % 3 == 0 ? upper[x] : static_cast<uint8_t>(next() >> 24);
+    }
+    for (int width : {320, 960, 1280}) {
+        std::vector<ScaleTap> taps;
+        BuildScaleTaps(320, width, taps);
+        ASSERT_TRUE(TapsAreWhole(taps)) << width;
+        uint32_t a[320], b[320], mixed[320];
+        for (int x = 0; x < 320; ++x) {
+            a[x] = colour[upper[x]];
+            b[x] = colour[lower[x]];
+        }
+        const size_t n = static_cast<size_t>(width);
+        std::vector<uint32_t> wide_a(n), wide_b(n), got(n);
+        ScaleRow(a, taps, wide_a.data());
+        ScaleRow(b, taps, wide_b.data());
+        for (uint32_t weight : {1u, 51u, 128u, 205u, 255u}) {
+            MixIndexRows(upper, lower, weight, colour, self_mix, mixed);
+            ScaleRow(mixed, taps, got.data());
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(got[size_t(x)], MixPixels(wide_a[size_t(x)], wide_b[size_t(x)], weight))
+                    << width << " wide, weight " << weight << ", column " << x;
+            }
+        }
+    }
+    std::vector<ScaleTap> taps;
+    BuildScaleTaps(320, 1440, taps);  // 4.5 window columns a source column
+    EXPECT_FALSE(TapsAreWhole(taps));
+}
+
 // The scaled stripes, as the screenshot writes them, give every source row and column the same
 // light.
 TEST(SharpScale, StripesGiveEqualLight) {

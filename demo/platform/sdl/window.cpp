@@ -39,8 +39,9 @@ bool closed;
 // What the window shows now, to tell a changed picture from a repeated one.
 uint8_t shown_memory[64000];
 uint8_t shown_dac[768];
-bool have_picture;     // shown_memory and shown_dac hold a picture
-uint32_t colour[256];  // shown_dac in the pixel format being written
+bool have_picture;       // shown_memory and shown_dac hold a picture
+uint32_t colour[256];    // shown_dac in the pixel format being written
+uint32_t self_mix[256];  // each colour mixed with itself, for the rows between source rows
 uint32_t texture_rows[64000];
 
 // Our own scaling: the picture's rectangle inside the window, for each of its columns and rows
@@ -49,6 +50,7 @@ SDL_Rect dest;
 std::vector<ScaleTap> column_taps;
 std::vector<ScaleTap> row_taps;
 std::vector<uint32_t> scaled_rows;  // 200 rows of dest.w pixels
+bool columns_whole;  // each window column one source column: rows are mixed before scaling
 
 void Fail(const char* what) {
     std::fprintf(stderr, "morkanth.prg: %s: %s\n", what, SDL_GetError());
@@ -106,6 +108,7 @@ void BuildColours() {
         uint8_t b = WidenComponent(shown_dac[i * 3 + 2]);
         colour[i] = surface != nullptr ? SDL_MapRGB(surface->format, r, g, b)
                                        : (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+        self_mix[i] = MixPixels(colour[i], colour[i], 256);
     }
 }
 
@@ -120,6 +123,7 @@ bool TakeSurface() {
     dest = PictureIn(surface->w, surface->h);
     BuildScaleTaps(320, dest.w, column_taps);
     BuildScaleTaps(200, dest.h, row_taps);
+    columns_whole = TapsAreWhole(column_taps);
     scaled_rows.resize(static_cast<size_t>(dest.w) * 200);
     BuildColours();
     return true;
@@ -173,6 +177,13 @@ void DrawRowsOnSurface(int first, int last, bool whole) {
         const uint32_t* a = &scaled_rows[tap.first * width];
         if (tap.weight == 256) {
             std::memcpy(out, a, width * 4);
+        } else if (columns_whole) {
+            // A mixed row is most of the work of a new picture: mixed at the source's width
+            // and then widened, it takes a third of the mixes at three times the width.
+            uint32_t mixed[320];
+            const uint8_t* upper = shown_memory + tap.first * 320;
+            MixIndexRows(upper, upper + 320, tap.weight, colour, self_mix, mixed);
+            ScaleRow(mixed, column_taps, out);
         } else {
             for (size_t x = 0; x < width; ++x) out[x] = MixPixels(a[x], a[x + width], tap.weight);
         }
