@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // An 8-bit value raised to 1.5 (16 bits), and back from 12 bits.
@@ -22,9 +26,7 @@ struct MixTables {
 
 const MixTables mix_tables;
 
-}  // namespace
-
-uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight) {
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
     uint32_t rest = 256 - weight, out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         uint32_t m = (mix_tables.to_mix[(a >> shift) & 0xFF] * weight +
@@ -33,6 +35,52 @@ uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight) {
         out |= uint32_t{mix_tables.from_mix[m]} << shift;
     }
     return out;
+}
+
+template <int kFactor>
+void Widen(const uint32_t* in, uint32_t* out) {
+    for (int x = 0; x < 320; ++x, out += kFactor) {
+        for (int r = 0; r < kFactor; ++r) out[r] = in[x];
+    }
+}
+
+#if defined(__SSE2__)
+// Four source pixels at a time, each repeated into whole 16-byte blocks.
+template <>
+void Widen<2>(const uint32_t* in, uint32_t* out) {
+    for (int x = 0; x < 320; x += 4, out += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(p, p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi32(p, p));
+    }
+}
+
+template <>
+void Widen<3>(const uint32_t* in, uint32_t* out) {
+    for (int x = 0; x < 320; x += 4, out += 12) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(p, 0x40));      // 0001
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_shuffle_epi32(p, 0xA5));  // 1122
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_shuffle_epi32(p, 0xFE));  // 2333
+    }
+}
+
+template <>
+void Widen<4>(const uint32_t* in, uint32_t* out) {
+    for (int x = 0; x < 320; x += 4, out += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(p, 0x00));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_shuffle_epi32(p, 0x55));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_shuffle_epi32(p, 0xAA));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm_shuffle_epi32(p, 0xFF));
+    }
+}
+#endif
+
+}  // namespace
+
+uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight) {
+    return Mix(a, b, weight);
 }
 
 PictureRect FitPicture(int w, int h, ScaleMode mode) {
@@ -93,7 +141,30 @@ bool TapsAreWhole(const std::vector<ScaleTap>& taps) {
 void MixIndexRows(const uint8_t* a, const uint8_t* b, uint32_t weight, const uint32_t* colour,
                   const uint32_t* self_mix, uint32_t* out) {
     for (int x = 0; x < 320; ++x) {
-        out[x] = a[x] == b[x] ? self_mix[a[x]] : MixPixels(colour[a[x]], colour[b[x]], weight);
+        out[x] = a[x] == b[x] ? self_mix[a[x]] : Mix(colour[a[x]], colour[b[x]], weight);
+    }
+}
+
+void WidenRow(const uint32_t* in, int factor, uint32_t* out) {
+    // The common window sizes get a loop of their own, whose stores the compiler can unroll.
+    switch (factor) {
+        case 1:
+            std::memcpy(out, in, 320 * sizeof *in);
+            return;
+        case 2:
+            return Widen<2>(in, out);
+        case 3:
+            return Widen<3>(in, out);
+        case 4:
+            return Widen<4>(in, out);
+        case 5:
+            return Widen<5>(in, out);
+        case 6:
+            return Widen<6>(in, out);
+        default:
+            for (int x = 0; x < 320; ++x, out += factor) {
+                for (int r = 0; r < factor; ++r) out[r] = in[x];
+            }
     }
 }
 

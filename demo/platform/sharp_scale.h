@@ -37,6 +37,10 @@ uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight);
 // Scales one row of 320 pixels to taps.size() pixels.
 void ScaleRow(const uint32_t* in, const std::vector<ScaleTap>& taps, uint32_t* out);
 
+// Each of the 320 pixels of in `factor` times over (at least 1): ScaleRow for a width that is a
+// whole multiple of the picture's, without a tap for each window pixel.
+void WidenRow(const uint32_t* in, int factor, uint32_t* out);
+
 // Whether every tap is one whole source pixel, as along an axis that is a whole multiple of the
 // picture's.
 bool TapsAreWhole(const std::vector<ScaleTap>& taps);

@@ -93,7 +93,7 @@ TEST(SharpScale, RowsMixedBeforeWideningMatchRowsMixedAfter) {
         // A third of the columns hold one index in both rows, as much of a picture does.
         lower[x] = x % 3 == 0 ? upper[x] : static_cast<uint8_t>(next() >> 24);
     }
-    for (int width : {320, 960, 1280}) {
+    for (int width : {320, 640, 960, 1280, 2240}) {
         std::vector<ScaleTap> taps;
         BuildScaleTaps(320, width, taps);
         ASSERT_TRUE(TapsAreWhole(taps)) << width;
@@ -106,6 +106,8 @@ TEST(SharpScale, RowsMixedBeforeWideningMatchRowsMixedAfter) {
         std::vector<uint32_t> wide_a(n), wide_b(n), got(n);
         ScaleRow(a, taps, wide_a.data());
         ScaleRow(b, taps, wide_b.data());
+        WidenRow(a, width / 320, got.data());
+        ASSERT_EQ(got, wide_a) << "widened " << width;
         for (uint32_t weight : {1u, 51u, 128u, 205u, 255u}) {
             MixIndexRows(upper, lower, weight, colour, self_mix, mixed);
             ScaleRow(mixed, taps, got.data());

@@ -39,10 +39,10 @@ bool closed;
 // What the window shows now, to tell a changed picture from a repeated one.
 uint8_t shown_memory[64000];
 uint8_t shown_dac[768];
-bool have_picture;       // shown_memory and shown_dac hold a picture
-uint32_t colour[256];    // shown_dac in the pixel format being written
-uint32_t self_mix[256];  // each colour mixed with itself, for the rows between source rows
-uint32_t texture_rows[64000];
+bool have_picture;              // shown_memory and shown_dac hold a picture
+uint32_t colour[256];           // shown_dac in the pixel format being written
+uint32_t self_mix[256];         // each colour mixed with itself, for the rows between source rows
+uint32_t source_pixels[64000];  // shown_memory in colour[]'s pixels, as of each row's last drawing
 
 // Our own scaling: the picture's rectangle inside the window, for each of its columns and rows
 // the source pixels it shows, and every source row scaled to the rectangle's width.
@@ -51,6 +51,7 @@ std::vector<ScaleTap> column_taps;
 std::vector<ScaleTap> row_taps;
 std::vector<uint32_t> scaled_rows;  // 200 rows of dest.w pixels
 bool columns_whole;  // each window column one source column: rows are mixed before scaling
+int column_factor;   // window columns a source column when that is a whole number, or 0
 
 void Fail(const char* what) {
     std::fprintf(stderr, "morkanth.prg: %s: %s\n", what, SDL_GetError());
@@ -124,9 +125,24 @@ bool TakeSurface() {
     BuildScaleTaps(320, dest.w, column_taps);
     BuildScaleTaps(200, dest.h, row_taps);
     columns_whole = TapsAreWhole(column_taps);
+    column_factor = dest.w % 320 == 0 ? dest.w / 320 : 0;
     scaled_rows.resize(static_cast<size_t>(dest.w) * 200);
     BuildColours();
     return true;
+}
+
+// Source rows first..last in the colours being written.
+void ColourRows(int first, int last) {
+    for (int p = first * 320; p < (last + 1) * 320; ++p) source_pixels[p] = colour[shown_memory[p]];
+}
+
+// One row of 320 source pixels across the picture's width.
+void ScaleAcross(const uint32_t* row, uint32_t* out) {
+    if (column_factor > 0) {
+        WidenRow(row, column_factor, out);
+    } else {
+        ScaleRow(row, column_taps, out);
+    }
 }
 
 // Paints the parts of the window around the picture black.
@@ -155,14 +171,18 @@ void DrawRowsOnSurface(int first, int last, bool whole) {
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (whole) FillBorders();
-    // Each changed source row is scaled across once; a window row then is one scaled row, or
-    // two mixed where it straddles the edge between them.
+    // Each changed source row is coloured once. A window row then is one source row across,
+    // or two mixed where it straddles the edge between them. Where each window column is one
+    // source column, the rows are mixed at the source's width and then widened: a third of the
+    // mixes at three times the width, and none where both rows hold one index. Otherwise each
+    // source row is scaled across once and the window's rows are made from those.
     const size_t width = static_cast<size_t>(dest.w);
-    for (int sy = first; sy <= last; ++sy) {
-        uint32_t row[320];
-        const uint8_t* in = shown_memory + sy * 320;
-        for (int x = 0; x < 320; ++x) row[x] = colour[in[x]];
-        ScaleRow(row, column_taps, &scaled_rows[static_cast<size_t>(sy) * width]);
+    ColourRows(first, last);
+    if (!columns_whole) {
+        for (int sy = first; sy <= last; ++sy) {
+            ScaleRow(source_pixels + sy * 320, column_taps,
+                     &scaled_rows[static_cast<size_t>(sy) * width]);
+        }
     }
     auto* base = static_cast<uint8_t*>(surface->pixels) + dest.y * surface->pitch + dest.x * 4;
     int top = -1, bottom = -1;
@@ -174,16 +194,20 @@ void DrawRowsOnSurface(int first, int last, bool whole) {
         auto* out = reinterpret_cast<uint32_t*>(base + y * surface->pitch);
         if (top < 0) top = y;
         bottom = y;
+        if (columns_whole) {
+            if (tap.weight == 256) {
+                ScaleAcross(source_pixels + tap.first * 320, out);
+            } else {
+                uint32_t mixed[320];
+                const uint8_t* upper = shown_memory + tap.first * 320;
+                MixIndexRows(upper, upper + 320, tap.weight, colour, self_mix, mixed);
+                ScaleAcross(mixed, out);
+            }
+            continue;
+        }
         const uint32_t* a = &scaled_rows[tap.first * width];
         if (tap.weight == 256) {
             std::memcpy(out, a, width * 4);
-        } else if (columns_whole) {
-            // A mixed row is most of the work of a new picture: mixed at the source's width
-            // and then widened, it takes a third of the mixes at three times the width.
-            uint32_t mixed[320];
-            const uint8_t* upper = shown_memory + tap.first * 320;
-            MixIndexRows(upper, upper + 320, tap.weight, colour, self_mix, mixed);
-            ScaleRow(mixed, column_taps, out);
         } else {
             for (size_t x = 0; x < width; ++x) out[x] = MixPixels(a[x], a[x + width], tap.weight);
         }
@@ -200,9 +224,9 @@ void DrawRowsOnSurface(int first, int last, bool whole) {
 
 // Uploads source rows first..last to the texture and has the renderer draw the window.
 void DrawRowsWithRenderer(int first, int last) {
-    for (int p = first * 320; p < (last + 1) * 320; ++p) texture_rows[p] = colour[shown_memory[p]];
+    ColourRows(first, last);
     SDL_Rect rows{0, first, 320, last - first + 1};
-    SDL_UpdateTexture(texture, &rows, texture_rows + first * 320, 320 * sizeof(uint32_t));
+    SDL_UpdateTexture(texture, &rows, source_pixels + first * 320, 320 * sizeof(uint32_t));
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     SDL_Rect to = PictureIn(w, h);
