@@ -138,10 +138,32 @@ bool TapsAreWhole(const std::vector<ScaleTap>& taps) {
                        [](const ScaleTap& tap) { return tap.weight == 256; });
 }
 
-void MixIndexRows(const uint8_t* a, const uint8_t* b, uint32_t weight, const uint32_t* colour,
-                  const uint32_t* self_mix, uint32_t* out) {
+void PrepareMixPalette(const uint32_t* colour, MixPalette& palette) {
+    const uint16_t* to_mix = mix_tables.to_mix;
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t c = colour[i];
+        palette.even[i] = to_mix[c & 0xFF] | uint64_t{to_mix[(c >> 16) & 0xFF]} << 32;
+        palette.odd[i] = to_mix[(c >> 8) & 0xFF] | uint64_t{to_mix[c >> 24]} << 32;
+        palette.self[i] = Mix(c, c, 256);
+    }
+}
+
+void MixIndexRows(const uint8_t* a, const uint8_t* b, uint32_t weight, const MixPalette& palette,
+                  uint32_t* out) {
+    const uint8_t* from_mix = mix_tables.from_mix;
+    const uint64_t rest = 256 - weight;
     for (int x = 0; x < 320; ++x) {
-        out[x] = a[x] == b[x] ? self_mix[a[x]] : Mix(colour[a[x]], colour[b[x]], weight);
+        if (a[x] == b[x]) {
+            out[x] = palette.self[a[x]];
+            continue;
+        }
+        // Each 32-bit half holds one channel's weighted sum, below 65535 x 256 < 2^24: the
+        // halves never carry into each other.
+        const uint64_t even = palette.even[a[x]] * weight + palette.even[b[x]] * rest;
+        const uint64_t odd = palette.odd[a[x]] * weight + palette.odd[b[x]] * rest;
+        out[x] = from_mix[(even >> 12) & 0xFFF] | uint32_t{from_mix[(odd >> 12) & 0xFFF]} << 8 |
+                 uint32_t{from_mix[(even >> 44) & 0xFFF]} << 16 |
+                 uint32_t{from_mix[(odd >> 44) & 0xFFF]} << 24;
     }
 }
 

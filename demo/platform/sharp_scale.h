@@ -45,13 +45,22 @@ void WidenRow(const uint32_t* in, int factor, uint32_t* out);
 // picture's.
 bool TapsAreWhole(const std::vector<ScaleTap>& taps);
 
-// The 320 pixels of source rows a and b (palette indices) mixed, a with weight/256: colour[i] is
-// index i's pixel and self_mix[i] that pixel mixed with itself, which is the same for every
-// weight. Where the columns' taps are whole, these mixed by ScaleRow give the window row that
-// mixing the two rows scaled would, with one mix for each source column instead of each window
-// column, and none where both rows hold the same index.
-void MixIndexRows(const uint8_t* a, const uint8_t* b, uint32_t weight, const uint32_t* colour,
-                  const uint32_t* self_mix, uint32_t* out);
+// A palette made ready for MixIndexRows: each colour's four channels raised to 1.5 as
+// MixPixels raises them, two to a 64-bit word 32 bits apart, so that one multiplication weighs
+// two channels; and each colour mixed with itself, which is the same at every weight.
+struct MixPalette {
+    uint64_t even[256];  // channels 0 and 2 (bits 0..7 and 16..23 of the pixel)
+    uint64_t odd[256];   // channels 1 and 3
+    uint32_t self[256];
+};
+void PrepareMixPalette(const uint32_t* colour, MixPalette& palette);
+
+// The 320 pixels of source rows a and b (palette indices) mixed, a with weight/256 (1..255), as
+// MixPixels mixes the palette's pixels. Where the columns' taps are whole, these scaled across
+// give the window row that mixing the two rows scaled would, with one mix for each source column
+// instead of each window column, and none where both rows hold the same index.
+void MixIndexRows(const uint8_t* a, const uint8_t* b, uint32_t weight, const MixPalette& palette,
+                  uint32_t* out);
 
 // Scales a whole 320 x 200 picture into a w x h block of pixels (pitch in pixels): a picture
 // for a file, not for every frame.

@@ -80,13 +80,14 @@ TEST(SharpScale, MixKeepsChannelsApartAndEndsOnItsColours) {
 // The window mixes the rows between two source rows at the source's width when its columns are
 // whole multiples: the same pixels as mixing the two rows once widened.
 TEST(SharpScale, RowsMixedBeforeWideningMatchRowsMixedAfter) {
-    uint32_t colour[256], self_mix[256];
+    uint32_t colour[256];
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };
     for (int i = 0; i < 256; ++i) {
-        colour[i] = next() & 0x00FFFFFFu;
-        self_mix[i] = MixPixels(colour[i], colour[i], 256);
+        colour[i] = next();  // all four channels: a format may keep alpha in the top one
     }
+    static MixPalette palette;
+    PrepareMixPalette(colour, palette);
     uint8_t upper[320], lower[320];
     for (int x = 0; x < 320; ++x) {
         upper[x] = static_cast<uint8_t>(next() >> 24);
@@ -109,7 +110,7 @@ TEST(SharpScale, RowsMixedBeforeWideningMatchRowsMixedAfter) {
         WidenRow(a, width / 320, got.data());
         ASSERT_EQ(got, wide_a) << "widened " << width;
         for (uint32_t weight : {1u, 51u, 128u, 205u, 255u}) {
-            MixIndexRows(upper, lower, weight, colour, self_mix, mixed);
+            MixIndexRows(upper, lower, weight, palette, mixed);
             ScaleRow(mixed, taps, got.data());
             for (int x = 0; x < width; ++x) {
                 ASSERT_EQ(got[size_t(x)], MixPixels(wide_a[size_t(x)], wide_b[size_t(x)], weight))

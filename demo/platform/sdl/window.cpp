@@ -41,7 +41,7 @@ uint8_t shown_memory[64000];
 uint8_t shown_dac[768];
 bool have_picture;              // shown_memory and shown_dac hold a picture
 uint32_t colour[256];           // shown_dac in the pixel format being written
-uint32_t self_mix[256];         // each colour mixed with itself, for the rows between source rows
+MixPalette mix_palette;         // colour[] made ready for the rows between source rows
 uint32_t source_pixels[64000];  // shown_memory in colour[]'s pixels, as of each row's last drawing
 
 // Our own scaling: the picture's rectangle inside the window, for each of its columns and rows
@@ -109,8 +109,8 @@ void BuildColours() {
         uint8_t b = WidenComponent(shown_dac[i * 3 + 2]);
         colour[i] = surface != nullptr ? SDL_MapRGB(surface->format, r, g, b)
                                        : (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-        self_mix[i] = MixPixels(colour[i], colour[i], 256);
     }
+    PrepareMixPalette(colour, mix_palette);
 }
 
 // Takes the window's pixels after opening or a change of size; false when the window has none
@@ -200,7 +200,7 @@ void DrawRowsOnSurface(int first, int last, bool whole) {
             } else {
                 uint32_t mixed[320];
                 const uint8_t* upper = shown_memory + tap.first * 320;
-                MixIndexRows(upper, upper + 320, tap.weight, colour, self_mix, mixed);
+                MixIndexRows(upper, upper + 320, tap.weight, mix_palette, mixed);
                 ScaleAcross(mixed, out);
             }
             continue;
