@@ -138,6 +138,18 @@ bool TapsAreWhole(const std::vector<ScaleTap>& taps) {
                        [](const ScaleTap& tap) { return tap.weight == 256; });
 }
 
+void MixRows(const uint32_t* a, const uint32_t* b, int n, uint32_t weight, uint32_t* out) {
+    uint32_t last_a = 0, last_b = 0, mixed = Mix(0, 0, weight);
+    for (int x = 0; x < n; ++x) {
+        if (a[x] != last_a || b[x] != last_b) {
+            last_a = a[x];
+            last_b = b[x];
+            mixed = Mix(last_a, last_b, weight);
+        }
+        out[x] = mixed;
+    }
+}
+
 void PrepareMixPalette(const uint32_t* colour, MixPalette& palette) {
     const uint16_t* to_mix = mix_tables.to_mix;
     for (int i = 0; i < 256; ++i) {

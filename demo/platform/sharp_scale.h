@@ -37,6 +37,10 @@ uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight);
 // Scales one row of 320 pixels to taps.size() pixels.
 void ScaleRow(const uint32_t* in, const std::vector<ScaleTap>& taps, uint32_t* out);
 
+// n pixels of rows a and b mixed, a with weight/256: MixPixels on each pair, made once for each
+// run of equal pairs, as a row scaled across holds where a source pixel covers several.
+void MixRows(const uint32_t* a, const uint32_t* b, int n, uint32_t weight, uint32_t* out);
+
 // Each of the 320 pixels of in `factor` times over (at least 1): ScaleRow for a width that is a
 // whole multiple of the picture's, without a tap for each window pixel.
 void WidenRow(const uint32_t* in, int factor, uint32_t* out);

@@ -118,9 +118,27 @@ TEST(SharpScale, RowsMixedBeforeWideningMatchRowsMixedAfter) {
             }
         }
     }
+    // Columns that are not whole are scaled first and the rows then mixed, once for each run
+    // of equal pairs.
     std::vector<ScaleTap> taps;
     BuildScaleTaps(320, 1440, taps);  // 4.5 window columns a source column
     EXPECT_FALSE(TapsAreWhole(taps));
+    uint32_t a[320], b[320];
+    for (int x = 0; x < 320; ++x) {
+        a[x] = colour[upper[x]];
+        b[x] = colour[lower[x]];
+    }
+    std::vector<uint32_t> wide_a(1440), wide_b(1440), got(1440);
+    ScaleRow(a, taps, wide_a.data());
+    ScaleRow(b, taps, wide_b.data());
+    wide_a[0] = wide_b[0] = 0;  // a first pair equal to the one the runs start from
+    for (uint32_t weight : {1u, 128u, 255u}) {
+        MixRows(wide_a.data(), wide_b.data(), 1440, weight, got.data());
+        for (int x = 0; x < 1440; ++x) {
+            ASSERT_EQ(got[size_t(x)], MixPixels(wide_a[size_t(x)], wide_b[size_t(x)], weight))
+                << "weight " << weight << ", column " << x;
+        }
+    }
 }
 
 // The scaled stripes, as the screenshot writes them, give every source row and column the same

@@ -209,7 +209,7 @@ void DrawRowsOnSurface(int first, int last, bool whole) {
         if (tap.weight == 256) {
             std::memcpy(out, a, width * 4);
         } else {
-            for (size_t x = 0; x < width; ++x) out[x] = MixPixels(a[x], a[x + width], tap.weight);
+            MixRows(a, a + width, dest.w, tap.weight, out);
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
