@@ -1,6 +1,7 @@
 #include "gfx/quad.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -209,17 +210,19 @@ template <bool kSecondLeft, bool kExtracted>
 
 #if defined(MORKANTH_PROCESSOR_CHOICE)
 #define MORKANTH_PLAIN_ROWS_IN_LANES 1
-// FillPlainSegment's rows four at a time, for processors with AVX2. A plain segment's crossings
-// are straight lines, x + j dx, so four rows' crossings, table entries, whole-pixel ends, span
-// lengths, steps and packed words are made side by side; the texel spans then run one by one
-// from that row buffer. The steps are divisions in doubles: the dividend is the difference with
-// its low 16 bits cleared (ToFixed of the floored whole texels, at most 2^31 in size) and the
-// divisor a span below 320, so a quotient that is not whole lies at least 1/320 from the next
-// whole number, far more than the double's rounding error of 2^-22 at most, and one that is
-// whole comes out exactly; truncating gives DivTrunc's quotient. A segment of four rows or more
-// ends with the four rows up to its last, some of them made already: their table entries are
-// written again with the same values, and their spans are not drawn twice. Four rows rather than
-// eight: one divide takes four doubles, and most segments are a few rows tall.
+// The rows of a segment whose left edge is known, four at a time, for processors with AVX2: those
+// of FillPlainSegment, and those of FillSegmentAsTheTableDoes with the side known and no first
+// crossing on the empty mark. The crossings are straight lines, x + j dx, so four rows'
+// crossings, table entries, whole-pixel ends, span lengths, steps and packed words are made side
+// by side; the texel spans then run one by one from that row buffer. The steps are divisions in
+// doubles: the dividend is the difference with its low 16 bits cleared (ToFixed of the floored
+// whole texels, at most 2^31 in size) and the divisor a span of whole-pixel ends below 2^16, so a
+// quotient that is not whole lies at least 2^-16 from the next whole number, far more than the
+// double's rounding error of 2^-22 at most, and one that is whole comes out exactly; truncating
+// gives DivTrunc's quotient, which the reciprocal table gives for the shorter spans. A segment of
+// four rows or more ends with the four rows up to its last, some of them made already: their table
+// entries are written again with the same values, and their spans are not drawn twice. Four rows
+// rather than eight: one divide takes four doubles, and most segments are a few rows tall.
 using Lanes = uint32_t __attribute__((vector_size(16)));
 using SignedLanes = int32_t __attribute__((vector_size(16)));
 
@@ -244,7 +247,7 @@ inline void operator+=(EdgeLanes& l, const EdgeLanes& d) {
     l.v += d.v;
 }
 
-inline void StoreLanes(int32_t* to, Lanes l) {
+inline void StoreLanes(uint8_t* to, Lanes l) {
     std::memcpy(to, &l, sizeof l);
 }
 
@@ -273,31 +276,47 @@ struct RowLanes {
 };
 
 // Rows r..r + 3, crossed by a at la and by b at lb: their table entries, and into `rows` their
-// spans, of which the first `made` were drawn already.
-template <bool kSecondLeft>
+// spans, those of the rows that `drawn` marks (all ones) left out. kClipped clips the spans to the
+// screen as ClipAndMapSpan does: from column max(xs, 0), the start stepped on by the pixels left of
+// it, to column min(xe, 320), nothing where that is not to the right.
+template <bool kSecondLeft, bool kClipped>
 [[gnu::target("avx2"), gnu::always_inline]] inline void MakeRowLanes(int32_t r, const EdgeLanes& la,
                                                                      const EdgeLanes& lb,
-                                                                     int32_t made, RowLanes& rows) {
-    TexEdgeTableRecord& t = TexEdgeTable;
-    StoreLanes(t.first_x + r, la.x);
-    StoreLanes(t.first_u + r, la.u);
-    StoreLanes(t.first_v + r, la.v);
-    StoreLanes(t.second_u + r, lb.u);
-    StoreLanes(t.second_v + r, lb.v);
+                                                                     SignedLanes drawn,
+                                                                     RowLanes& rows) {
+    // The table's six columns from row r on, at fixed distances from one address.
+    uint8_t* const entries = reinterpret_cast<uint8_t*>(&TexEdgeTable) + 4 * r;
+    StoreLanes(entries + offsetof(TexEdgeTableRecord, first_x), la.x);
+    StoreLanes(entries + offsetof(TexEdgeTableRecord, first_u), la.u);
+    StoreLanes(entries + offsetof(TexEdgeTableRecord, first_v), la.v);
+    StoreLanes(entries + offsetof(TexEdgeTableRecord, second_u), lb.u);
+    StoreLanes(entries + offsetof(TexEdgeTableRecord, second_v), lb.v);
     const EdgeLanes& left = kSecondLeft ? lb : la;
     const EdgeLanes& right = kSecondLeft ? la : lb;
     const SignedLanes xs = reinterpret_cast<SignedLanes>(left.x) >> 16;
     const SignedLanes xe = reinterpret_cast<SignedLanes>(right.x) >> 16;
-    StoreLanes(t.second_x + r, reinterpret_cast<Lanes>(xe));
+    StoreLanes(entries + offsetof(TexEdgeTableRecord, second_x), reinterpret_cast<Lanes>(xe));
     const SignedLanes n = xe - xs;
     const __m256d divisor = _mm256_cvtepi32_pd(reinterpret_cast<__m128i>(n - (n == 0)));
-    const SignedLanes end = xe + SignedLanes{0, 320, 640, 960};
-    const SignedLanes length = n & (SignedLanes{0, 1, 2, 3} >= made);
+    const Lanes du = SpanStepLanes(right.u - left.u, divisor);
+    const Lanes dv = SpanStepLanes(right.v - left.v, divisor);
+    Lanes us = left.u, vs = left.v;
+    SignedLanes first = xs, last = xe;
+    if constexpr (kClipped) {
+        const SignedLanes left_of_screen = (xs < 0);
+        const SignedLanes right_of_screen = (xe > 320);
+        const Lanes hidden = reinterpret_cast<Lanes>(-xs & left_of_screen);
+        us += du * hidden;
+        vs += dv * hidden;
+        first = xs & ~left_of_screen;
+        last = (xe & ~right_of_screen) | (320 & right_of_screen);
+    }
+    const SignedLanes end = last + SignedLanes{0, 320, 640, 960};
+    const SignedLanes length = (last - first) & ~drawn;
     std::memcpy(rows.end, &end, sizeof end);
     std::memcpy(rows.length, &length, sizeof length);
-    PackLanes(rows.word, left.u, left.v);
-    PackLanes(rows.step, SpanStepLanes(right.u - left.u, divisor),
-              SpanStepLanes(right.v - left.v, divisor));
+    PackLanes(rows.word, us, vs);
+    PackLanes(rows.step, du, dv);
 }
 
 template <bool kExtracted>
@@ -318,16 +337,18 @@ template <bool kExtracted>
     MapRowLane<kExtracted>(rows, 3, row, page);
 }
 
-template <bool kSecondLeft, bool kExtracted>
-[[gnu::target("avx2"), gnu::flatten, gnu::noinline]] void FillPlainSegmentInLanes(
-    int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWalk& b, const uint8_t* page,
-    uint8_t* target) {
+template <bool kSecondLeft, bool kClipped, bool kExtracted>
+[[gnu::target("avx2"), gnu::flatten, gnu::noinline]] void FillSegmentInLanes(int32_t r0, int32_t r1,
+                                                                             const EdgeWalk& a,
+                                                                             const EdgeWalk& b,
+                                                                             const uint8_t* page,
+                                                                             uint8_t* target) {
     EdgeLanes la = EdgeLanesFrom(a, 1), lb = EdgeLanesFrom(b, 1);
     const EdgeLanes a4 = StepsOf(a, 4), b4 = StepsOf(b, 4);
     uint8_t* row = target + RowOffsets[r0];
     RowLanes first, second;
     RowLanes *now = &first, *next = &second;
-    MakeRowLanes<kSecondLeft>(r0, la, lb, 0, *now);
+    MakeRowLanes<kSecondLeft, kClipped>(r0, la, lb, SignedLanes{}, *now);
     for (int32_t r = r0;; std::swap(now, next)) {
         if (r + 4 > r1) return MapRowLanes<kExtracted>(*now, row, page);
         // The next four rows are made before these four are drawn, so that their set-up is not
@@ -336,13 +357,15 @@ template <bool kSecondLeft, bool kExtracted>
         if (r + 7 <= r1) {
             la += a4;
             lb += b4;
+            MakeRowLanes<kSecondLeft, kClipped>(r + 4, la, lb, SignedLanes{}, *next);
         } else {
-            // The segment's last four rows, some of them made already.
+            // The segment's last four rows, the first 4 - rows_on of them drawn already.
             rows_on = r1 - 3 - r;
             la += StepsOf(a, static_cast<uint32_t>(rows_on));
             lb += StepsOf(b, static_cast<uint32_t>(rows_on));
+            const SignedLanes drawn = SignedLanes{0, 1, 2, 3} < 4 - rows_on;
+            MakeRowLanes<kSecondLeft, kClipped>(r + rows_on, la, lb, drawn, *next);
         }
-        MakeRowLanes<kSecondLeft>(r + rows_on, la, lb, 4 - rows_on, *next);
         MapRowLanes<kExtracted>(*now, row, page);
         row += 320 * rows_on;
         r += rows_on;
@@ -350,29 +373,59 @@ template <bool kSecondLeft, bool kExtracted>
 }
 #endif
 
+// Rows r0..r1 four at a time, with the texel run chosen once for the segment, where there are four
+// or more and TexPlainRowsInLanes holds; false where they are left to the caller.
+template <bool kSecondLeft, bool kClipped>
+bool FillRowsInLanes([[maybe_unused]] int32_t r0, [[maybe_unused]] int32_t r1,
+                     [[maybe_unused]] const EdgeWalk& a, [[maybe_unused]] const EdgeWalk& b,
+                     [[maybe_unused]] const uint8_t* page, [[maybe_unused]] uint8_t* target) {
+#if defined(MORKANTH_PLAIN_ROWS_IN_LANES)
+    if (r1 - r0 >= 3 && TexPlainRowsInLanes) {
+        if (TexelRunExtracts) {
+            FillSegmentInLanes<kSecondLeft, kClipped, true>(r0, r1, a, b, page, target);
+        } else {
+            FillSegmentInLanes<kSecondLeft, kClipped, false>(r0, r1, a, b, page, target);
+        }
+        return true;
+    }
+#endif
+    return false;
+}
+
 // The plain rows with the texel run chosen once for the segment rather than for each span.
 template <bool kSecondLeft>
 void FillPlainRows(int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWalk& b,
                    const uint8_t* page, uint8_t* target) {
-#if defined(MORKANTH_PLAIN_ROWS_IN_LANES)
-    if (r1 - r0 >= 3 && TexPlainRowsInLanes) {
-        if (TexelRunExtracts) {
-            return FillPlainSegmentInLanes<kSecondLeft, true>(r0, r1, a, b, page, target);
-        }
-        return FillPlainSegmentInLanes<kSecondLeft, false>(r0, r1, a, b, page, target);
-    }
-#endif
+    if (FillRowsInLanes<kSecondLeft, false>(r0, r1, a, b, page, target)) return;
     if (TexelRunExtracts) return FillPlainSegment<kSecondLeft, true>(r0, r1, a, b, page, target);
     FillPlainSegment<kSecondLeft, false>(r0, r1, a, b, page, target);
 }
 
-enum class SegmentSide { kFirstLeft, kSecondLeft, kFirstLeftClipped, kSecondLeftClipped, kMixed };
+// The rows of a segment whose left edge is known and whose first crossings never land on the empty
+// mark, clipped to the screen.
+template <bool kSecondLeft>
+void FillClippedRows(int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWalk& b,
+                     const uint8_t* page, uint8_t* target) {
+    if (FillRowsInLanes<kSecondLeft, true>(r0, r1, a, b, page, target)) return;
+    constexpr KnownSide kSide = kSecondLeft ? KnownSide::kSecondLeft : KnownSide::kFirstLeft;
+    FillSegmentAsTheTableDoes<kSide>(r0, r1, a, b, page, target);
+}
+
+enum class SegmentSide {
+    kFirstLeft,
+    kSecondLeft,
+    kFirstLeftClipped,
+    kSecondLeftClipped,
+    kFirstLeftMarked,
+    kSecondLeftMarked,
+    kMixed
+};
 
 // Which edge's crossings lie left on every row of the segment, when its rows need nothing of the
 // general rules: the crossings of rows 1..rows (steps from the walks' start) are x + j dx, each a
 // straight line, so when both ends of both edges lie in columns 0..319 so does every crossing,
 // without wrapping, and an order that holds at both ends holds on every row. A first crossing
-// whose line passes the empty mark sends the segment the general way.
+// that lands on the empty mark sends the segment the general way.
 SegmentSide PlainSide(const EdgeWalk& a, const EdgeWalk& b, int32_t rows) {
     constexpr int64_t kRightEdge = int64_t{320} << 16;
     const int64_t a_first = int64_t{a.x} + a.dx, a_last = int64_t{a.x} + int64_t{a.dx} * rows;
@@ -382,18 +435,31 @@ SegmentSide PlainSide(const EdgeWalk& a, const EdgeWalk& b, int32_t rows) {
     const bool first_left = a_first <= b_first && a_last <= b_last;
     const bool second_left = b_first <= a_first && b_last <= a_last;
     const bool on_screen = lowest >= 0 && highest < kRightEdge;
-    const bool passes_mark =
-        std::min(a_first, a_last) <= kTexRowEmpty && std::max(a_first, a_last) >= kTexRowEmpty;
-    if (on_screen && !passes_mark) {
+    // Whether x + j dx is the mark for some j = 1..rows: only asked where the line passes it.
+    const auto lands_on_mark = [&] {
+        if (std::min(a_first, a_last) > kTexRowEmpty || std::max(a_first, a_last) < kTexRowEmpty) {
+            return false;
+        }
+        const int64_t to_mark = int64_t{kTexRowEmpty} - a.x;
+        if (a.dx == 0) return to_mark == 0;
+        return to_mark % a.dx == 0 && to_mark / a.dx >= 1 && to_mark / a.dx <= rows;
+    };
+    const bool on_mark = lands_on_mark();
+    if (on_screen && !on_mark) {
         if (first_left) return SegmentSide::kFirstLeft;
         if (second_left) return SegmentSide::kSecondLeft;
         return SegmentSide::kMixed;
     }
     // Crossings off the screen: while no crossing wraps, the order at both ends holds on every
-    // row, and the rows need the clipping but not the exchange.
+    // row, and the rows need the clipping but not the exchange; where a first crossing may land
+    // on the empty mark, they take the table's rule row by row.
     const bool no_wrap = lowest >= INT32_MIN && highest <= INT32_MAX;
-    if (no_wrap && first_left) return SegmentSide::kFirstLeftClipped;
-    if (no_wrap && second_left) return SegmentSide::kSecondLeftClipped;
+    if (no_wrap && first_left) {
+        return on_mark ? SegmentSide::kFirstLeftMarked : SegmentSide::kFirstLeftClipped;
+    }
+    if (no_wrap && second_left) {
+        return on_mark ? SegmentSide::kSecondLeftMarked : SegmentSide::kSecondLeftClipped;
+    }
     return SegmentSide::kMixed;
 }
 
@@ -405,8 +471,12 @@ void FillSegment(int32_t r0, int32_t r1, const EdgeWalk& a, const EdgeWalk& b, c
         case SegmentSide::kSecondLeft:
             return FillPlainRows<true>(r0, r1, a, b, page, target);
         case SegmentSide::kFirstLeftClipped:
-            return FillSegmentAsTheTableDoes<KnownSide::kFirstLeft>(r0, r1, a, b, page, target);
+            return FillClippedRows<false>(r0, r1, a, b, page, target);
         case SegmentSide::kSecondLeftClipped:
+            return FillClippedRows<true>(r0, r1, a, b, page, target);
+        case SegmentSide::kFirstLeftMarked:
+            return FillSegmentAsTheTableDoes<KnownSide::kFirstLeft>(r0, r1, a, b, page, target);
+        case SegmentSide::kSecondLeftMarked:
             return FillSegmentAsTheTableDoes<KnownSide::kSecondLeft>(r0, r1, a, b, page, target);
         case SegmentSide::kMixed:
             return FillSegmentAsTheTableDoes<KnownSide::kNone>(r0, r1, a, b, page, target);

@@ -266,7 +266,8 @@ TEST(DrawTexturedQuad, MatchesTheRulesOnRandomQuads) {
 // table held: the row is drawn from that stale crossing, and counted. The edge from (0, 0) to
 // (125, 512) steps by exactly 16000; its crossing on row 0 is the first of that row, once on the
 // first edge walked and once on the second. The edge from (0, 10) to (1, 141) reaches it on its
-// 32nd row, in a triangle that lies wholly on the screen.
+// 32nd row, in a triangle that lies wholly on the screen, once within the rows above the middle
+// corner and once on the last of them.
 TEST(DrawTexturedTriangle, ACrossingOnTheEmptyMarkDrawsFromTheStaleCrossing) {
     struct Case {
         TexVertex a, b, c;
@@ -275,6 +276,7 @@ TEST(DrawTexturedTriangle, ACrossingOnTheEmptyMarkDrawsFromTheStaleCrossing) {
         {{0, 0, 0, 0}, {125, 512, 90, 200}, {300, 5, 255, 10}},
         {{200, -3, 255, 10}, {0, 0, 0, 0}, {125, 512, 90, 200}},
         {{0, 10, 0, 0}, {1, 141, 90, 200}, {300, 5, 255, 10}},
+        {{0, 10, 0, 0}, {1, 141, 90, 200}, {300, 42, 255, 10}},
     };
     std::mt19937 rng(3);
     std::vector<uint8_t> page(65536);
