@@ -374,13 +374,13 @@ template <bool kSecondLeft, bool kClipped, bool kExtracted>
 #endif
 
 // Rows r0..r1 four at a time, with the texel run chosen once for the segment, where there are four
-// or more and TexPlainRowsInLanes holds; false where they are left to the caller.
+// or more and TexInLanes holds; false where they are left to the caller.
 template <bool kSecondLeft, bool kClipped>
 bool FillRowsInLanes([[maybe_unused]] int32_t r0, [[maybe_unused]] int32_t r1,
                      [[maybe_unused]] const EdgeWalk& a, [[maybe_unused]] const EdgeWalk& b,
                      [[maybe_unused]] const uint8_t* page, [[maybe_unused]] uint8_t* target) {
 #if defined(MORKANTH_PLAIN_ROWS_IN_LANES)
-    if (r1 - r0 >= 3 && TexPlainRowsInLanes) {
+    if (r1 - r0 >= 3 && TexInLanes) {
         if (TexelRunExtracts) {
             FillSegmentInLanes<kSecondLeft, kClipped, true>(r0, r1, a, b, page, target);
         } else {
@@ -512,6 +512,40 @@ inline EdgeWalk WalkDown(const TexVertex& p, const TexVertex& q, int32_t k) {
             dv};
 }
 
+#if defined(MORKANTH_PLAIN_ROWS_IN_LANES)
+// WalkDown with a corner's x, y, u and v as one vector: the edge's differences are one subtraction,
+// its steps one division in doubles, exact as the spans' are (see FillSegmentInLanes; the divisor
+// is a height below 200), and its start one multiply and add.
+[[gnu::target("avx2")]] inline EdgeWalk WalkDownInLanes(const TexVertex& p, const TexVertex& q,
+                                                        int32_t k) {
+    static_assert(sizeof(TexVertex) == sizeof(Lanes));
+    Lanes from, to;
+    std::memcpy(&from, &p, sizeof from);
+    std::memcpy(&to, &q, sizeof to);
+    const Lanes d = to - from;
+    const Lanes height = __builtin_shufflevector(d, d, 1, 1, 1, 1);
+    const __m256d divisor = _mm256_cvtepi32_pd(reinterpret_cast<__m128i>(height));
+    const Lanes step = SpanStepLanes(d << 16, divisor);
+    const Lanes start = (from << 16) + step * static_cast<uint32_t>(k);
+    const Lanes first = __builtin_shufflevector(start, step, 0, 2, 3, 4);
+    EdgeWalk e;
+    static_assert(sizeof(EdgeWalk) == 6 * sizeof(int32_t));
+    std::memcpy(&e, &first, sizeof first);
+    e.du = static_cast<int32_t>(step[2]);
+    e.dv = static_cast<int32_t>(step[3]);
+    return e;
+}
+#endif
+
+template <bool kLanes>
+[[gnu::always_inline]] inline EdgeWalk WalkDownWith(const TexVertex& p, const TexVertex& q,
+                                                    int32_t k) {
+#if defined(MORKANTH_PLAIN_ROWS_IN_LANES)
+    if constexpr (kLanes) return WalkDownInLanes(p, q, k);
+#endif
+    return WalkDown(p, q, k);
+}
+
 // Rows r0..r1 of a triangle on the screen (see DrawOnScreenTriangle), a being the edge earlier in
 // walking order: the left edge is the one left on the first and the last row, both crossings
 // being straight lines; where they swap sides (they meet at the bottom corner, each rounded its
@@ -541,8 +575,9 @@ constexpr uint8_t kEdgeOfCorners[4] = {0, 0, 2, 1};
 // crossed by the two edges from the top corner and the rest, down to the row above the bottom,
 // by the two edges to the bottom corner; of each pair the edge earlier in walking order gives
 // the first crossing.
-void DrawOnScreenTriangle(const TexVertex* const (&corners)[3], const uint8_t* page,
-                          uint8_t* target) {
+template <bool kLanes>
+[[gnu::always_inline]] inline void DrawOnScreenTriangleWith(const TexVertex* const (&corners)[3],
+                                                            const uint8_t* page, uint8_t* target) {
     int t = 0, m = 1, b = 2;
     if (corners[m]->y < corners[t]->y) std::swap(t, m);
     if (corners[b]->y < corners[m]->y) std::swap(m, b);
@@ -550,7 +585,8 @@ void DrawOnScreenTriangle(const TexVertex* const (&corners)[3], const uint8_t* p
     const TexVertex &top = *corners[t], &middle = *corners[m], &bottom = *corners[b];
     const uint8_t long_edge = kEdgeOfCorners[t + b];
     if (top.y < middle.y) {
-        const EdgeWalk upper = WalkDown(top, middle, 0), along = WalkDown(top, bottom, 0);
+        const EdgeWalk upper = WalkDownWith<kLanes>(top, middle, 0),
+                       along = WalkDownWith<kLanes>(top, bottom, 0);
         if (kEdgeOfCorners[t + m] < long_edge) {
             FillOnScreenSegment(top.y, middle.y - 1, upper, along, page, target);
         } else {
@@ -558,8 +594,8 @@ void DrawOnScreenTriangle(const TexVertex* const (&corners)[3], const uint8_t* p
         }
     }
     if (middle.y < bottom.y) {
-        const EdgeWalk lower = WalkDown(middle, bottom, 0);
-        const EdgeWalk along = WalkDown(top, bottom, middle.y - top.y);
+        const EdgeWalk lower = WalkDownWith<kLanes>(middle, bottom, 0);
+        const EdgeWalk along = WalkDownWith<kLanes>(top, bottom, middle.y - top.y);
         if (kEdgeOfCorners[m + b] < long_edge) {
             FillOnScreenSegment(middle.y, bottom.y - 1, lower, along, page, target);
         } else {
@@ -567,6 +603,22 @@ void DrawOnScreenTriangle(const TexVertex* const (&corners)[3], const uint8_t* p
         }
     }
     FillBottomRow(bottom.y, page, target);
+}
+
+#if defined(MORKANTH_PLAIN_ROWS_IN_LANES)
+// The triangle with its edges walked in lanes: its set-up was about a fifth of its cost.
+[[gnu::target("avx2"), gnu::noinline]] void DrawOnScreenTriangleInLanes(
+    const TexVertex* const (&corners)[3], const uint8_t* page, uint8_t* target) {
+    DrawOnScreenTriangleWith<true>(corners, page, target);
+}
+#endif
+
+void DrawOnScreenTriangle(const TexVertex* const (&corners)[3], const uint8_t* page,
+                          uint8_t* target) {
+#if defined(MORKANTH_PLAIN_ROWS_IN_LANES)
+    if (TexInLanes) return DrawOnScreenTriangleInLanes(corners, page, target);
+#endif
+    DrawOnScreenTriangleWith<false>(corners, page, target);
 }
 
 inline bool OnScreen(const TexVertex& p) {
@@ -601,9 +653,9 @@ TexOrigin QuadTexOrigin;
 TexEdgeTableRecord TexEdgeTable;
 uint32_t TexStaleRowsDrawn;
 #if defined(MORKANTH_PLAIN_ROWS_IN_LANES)
-bool TexPlainRowsInLanes = ProcessorHasAvx2;
+bool TexInLanes = ProcessorHasAvx2;
 #else
-bool TexPlainRowsInLanes = false;
+bool TexInLanes = false;
 #endif
 
 void DrawTexturedTriangle(const TexVertex& a, const TexVertex& b, const TexVertex& c,

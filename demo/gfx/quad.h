@@ -92,10 +92,11 @@ extern TexEdgeTableRecord TexEdgeTable;
 // caller that compares this count before and after a drawing knows whether that happened.
 extern uint32_t TexStaleRowsDrawn;
 
-// Whether plain segments of four rows or more are made four rows at a time, as they are where the
-// processor has AVX2 (and never elsewhere): the pixels and the table come out the same either
-// way, and the tests draw with it off as well.
-extern bool TexPlainRowsInLanes;
+// Whether the textured triangles take their vector forms, as they do where the processor has AVX2
+// (and never elsewhere): segments of four rows or more made four rows at a time, and the edges of
+// a triangle on the screen walked with a corner as one vector. The pixels and the table come out
+// the same either way, and the tests draw with it off as well.
+extern bool TexInLanes;
 
 // A triangle corner: screen x, y and texel u, v, all whole numbers.
 struct TexVertex {

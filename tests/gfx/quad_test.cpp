@@ -225,10 +225,10 @@ TEST(DrawTexturedQuad, MatchesTheRulesOnRandomQuads) {
     };
     const Kind kinds[] = {{160, 100, 1500}, {160, 100, 12}, {160, 100, 300}, {160, 100, 300},
                           {2, 100, 24},     {318, 100, 24}, {-1, -1, 40}};
-    // The plain rows four at a time where this processor can, and one at a time.
-    const bool in_lanes = TexPlainRowsInLanes;
+    // The vector forms where this processor has them, and the plain ones.
+    const bool in_lanes = TexInLanes;
     for (int trial = 0; trial < 12000; ++trial) {
-        TexPlainRowsInLanes = in_lanes && trial % 2 == 0;
+        TexInLanes = in_lanes && trial % 2 == 0;
         Kind k = kinds[trial % std::size(kinds)];
         if (k.cx < 0) k.cx = static_cast<int>(rng() % 320), k.cy = static_cast<int>(rng() % 200);
         int corners[8];
@@ -252,12 +252,11 @@ TEST(DrawTexturedQuad, MatchesTheRulesOnRandomQuads) {
         DrawTexturedQuad(page.data(), a.image());
         RefTriangle(t, c0, c1, c2, page.data(), b.image());
         RefTriangle(t, c1, c2, c3, page.data(), b.image());
-        ASSERT_EQ(a.block, b.block)
-            << "trial " << trial << (TexPlainRowsInLanes ? ", rows in lanes" : "");
+        ASSERT_EQ(a.block, b.block) << "trial " << trial << (TexInLanes ? ", in lanes" : "");
         const RefTable after = CopyTable();
         ASSERT_EQ(0, std::memcmp(&after, &t, sizeof t)) << "edge table, trial " << trial;
     }
-    TexPlainRowsInLanes = in_lanes;
+    TexInLanes = in_lanes;
     QuadTexOrigin = {0, 0};
 }
 
