@@ -613,12 +613,18 @@ template <bool kLanes>
 }
 #endif
 
+[[gnu::noinline]] void DrawOnScreenTrianglePlainly(const TexVertex* const (&corners)[3],
+                                                   const uint8_t* page, uint8_t* target) {
+    DrawOnScreenTriangleWith<false>(corners, page, target);
+}
+
+// Both forms stay out of line, so that choosing one saves no registers.
 void DrawOnScreenTriangle(const TexVertex* const (&corners)[3], const uint8_t* page,
                           uint8_t* target) {
 #if defined(MORKANTH_PLAIN_ROWS_IN_LANES)
     if (TexInLanes) return DrawOnScreenTriangleInLanes(corners, page, target);
 #endif
-    DrawOnScreenTriangleWith<false>(corners, page, target);
+    DrawOnScreenTrianglePlainly(corners, page, target);
 }
 
 inline bool OnScreen(const TexVertex& p) {
