@@ -181,8 +181,9 @@ async function playLive() {
       memory = 0;
       showText();
     },
-    screenChanged(frame) {
-      dirty = true;
+    // Every present counts; only a screen that differs from the one shown is drawn again.
+    screenChanged(frame, changed) {
+      if (changed) dirty = true;
       if (frame) ++state.framesPresented;
     },
     escDown: () => escDown,

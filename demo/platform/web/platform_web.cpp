@@ -30,8 +30,10 @@ EM_ASYNC_JS(void, WebWaitRetrace, (double ms), { await Module.web.waitRetrace(ms
 EM_JS(void, WebGraphicsMode, (const uint8_t* memory, const uint8_t* dac),
       { Module.web.graphicsMode(memory, dac); });
 EM_JS(void, WebTextMode, (), { Module.web.textMode(); });
-// A new frame in video memory, or (frame false) a palette load.
-EM_JS(void, WebScreenChanged, (bool frame), { Module.web.screenChanged(frame); });
+// A new frame in video memory, or (frame false) a palette load; changed says whether the screen
+// now differs from what it showed, so that the page draws only what is new.
+EM_JS(void, WebScreenChanged, (bool frame, bool changed),
+      { Module.web.screenChanged(frame, changed); });
 EM_JS(bool, WebEscDown, (), { return Module.web.escDown(); });
 EM_ASYNC_JS(void, WebPlayerCall, (int code), { await Module.web.playerCall(code); });
 EM_JS(uint32_t, WebReadCounter, (), { return Module.web.readCounter() >>> 0; });
@@ -83,8 +85,10 @@ void PlatformWaitRetrace() {
 }
 
 void PlatformLoadDac(uint8_t first, int count, const uint8_t* rgb) {
+    uint8_t before[sizeof vga.dac];
+    std::memcpy(before, vga.dac, sizeof before);
     VgaLoadDac(vga, first, count, rgb);
-    WebScreenChanged(false);
+    WebScreenChanged(false, std::memcmp(before, vga.dac, sizeof before) != 0);
 }
 
 void PlatformPresent(const uint8_t* frame) {
@@ -96,8 +100,11 @@ void PlatformPresent(const uint8_t* frame) {
         now = next_present_ns;
     }
     next_present_ns = now + kPresentNs;
-    std::memcpy(vga.memory, frame, sizeof vga.memory);
-    WebScreenChanged(true);
+    // Many presents repeat the picture before (a held picture, a pass that only waits): the
+    // canvas is drawn again only for a new one.
+    const bool changed = std::memcmp(vga.memory, frame, sizeof vga.memory) != 0;
+    if (changed) std::memcpy(vga.memory, frame, sizeof vga.memory);
+    WebScreenChanged(true, changed);
 }
 
 bool PlatformEscDown() {
