@@ -87,7 +87,8 @@ alignas(16) constexpr uint8_t kFirstBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0
 inline void StoreFirst(uint8_t* out, int32_t len, __m128i bytes) {
     const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - len));
     const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    const __m128i merged = _mm_or_si128(_mm_and_si128(mask, bytes), _mm_andnot_si128(mask, old));
+    // The bytes that differ from what is there, kept only where the mask is set, flip it.
+    const __m128i merged = _mm_xor_si128(old, _mm_and_si128(_mm_xor_si128(old, bytes), mask));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), merged);
 }
 
@@ -395,6 +396,40 @@ template <bool kOneValue, bool kClipRows>
     // Every row but the image's last has sixteen bytes from any column inside the image.
     const int32_t wide_last = last < kLastRow ? last : kLastRow - 1;
     uint8_t* line = target + RowOffsets[y];
+#if defined(__SSE2__)
+    {
+        // Both walks side by side, each value and column in a lane of its own: one addition steps
+        // them, one shift makes the four whole numbers. A packed walk's low half is its value and
+        // its high half its column, so the lanes start from the packed walks as they stand.
+        const __m128i step_b = _mm_setr_epi32(dcB, dxB, dcL, dxL);
+        const __m128i s1_lanes = _mm_set_epi64x(0, static_cast<int64_t>(s1));
+        __m128i walk = _mm_set_epi64x(static_cast<int64_t>(l), static_cast<int64_t>(s));
+        __m128i step = y >= y1 ? step_b : _mm_setr_epi32(dcA, dxA, dcL, dxL);
+        for (; y <= wide_last; ++y, line += 320) {
+            if (__builtin_expect(y == y1, 0)) {
+                walk = _mm_castpd_si128(
+                    _mm_move_sd(_mm_castsi128_pd(walk), _mm_castsi128_pd(s1_lanes)));
+                step = step_b;
+            }
+            const __m128i whole = _mm_srai_epi32(walk, 16);
+            FillOnScreenRow<kOneValue>(line, true, _mm_extract_epi16(whole, 2),
+                                       _mm_extract_epi16(whole, 6), _mm_cvtsi128_si32(whole),
+                                       _mm_extract_epi16(whole, 4), value);
+            walk = _mm_add_epi32(walk, step);
+        }
+        if (y <= last) {
+            if (y == y1) {
+                walk = _mm_castpd_si128(
+                    _mm_move_sd(_mm_castsi128_pd(walk), _mm_castsi128_pd(s1_lanes)));
+            }
+            const __m128i whole = _mm_srai_epi32(walk, 16);
+            FillOnScreenRow<kOneValue>(line, false, _mm_extract_epi16(whole, 2),
+                                       _mm_extract_epi16(whole, 6), _mm_cvtsi128_si32(whole),
+                                       _mm_extract_epi16(whole, 4), value);
+        }
+        return;
+    }
+#endif
     for (; y <= wide_last; ++y, line += 320) {
         // Once a triangle, so laid out as the rare path: the rows' own code keeps the registers.
         if (__builtin_expect(y == y1, 0)) {
