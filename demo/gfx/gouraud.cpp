@@ -314,11 +314,12 @@ template <bool kOneValue>
     if constexpr (kOneValue) {
         WriteRun(line + left, right - left + 1, value, wide);
     } else {
-        const int32_t c_left = short_left ? vs : vl, c_right = short_left ? vl : vs;
-        if (c_left == c_right) {
-            WriteRun(line + left, right - left + 1, static_cast<uint8_t>(c_left), wide);
+        // Ends of one value need not know which of them lies left.
+        if (vs == vl) {
+            WriteRun(line + left, right - left + 1, static_cast<uint8_t>(vs), wide);
             return;
         }
+        const int32_t c_left = short_left ? vs : vl, c_right = short_left ? vl : vs;
         // Both ends lie within 0..255, and so does every pixel between them.
         const int32_t dc =
             StepByReciprocal(c_right - c_left, StepReciprocals.entries[right - left]);
@@ -465,6 +466,42 @@ template <bool kOneValue>
                                v[2].value, v[0].value);
 }
 
+// Rows y .. end - 1 of FillClippedTriangle from the walked ends (xS, cS) and (xL, cL), which
+// step on by one row's steps after each; the long edge's walk is left where the rows end.
+template <bool kBiased>
+[[gnu::always_inline]] inline void FillClippedRows(uint8_t* line, int32_t y, int32_t end,
+                                                   int32_t& xS, int32_t& xL, int32_t& cS,
+                                                   int32_t& cL, int32_t dxS, int32_t dxL,
+                                                   int32_t dcS, int32_t dcL) {
+#if defined(__SSE2__)
+    if constexpr (kBiased) {
+        // The four walks side by side, stepped by one addition modulo 2^32 as WrapAdd steps each,
+        // their whole numbers made by one shift. The values lie within 0..255, so a value's low
+        // 16 bits are the whole of it.
+        __m128i walk = _mm_setr_epi32(xS, xL, cS, cL);
+        const __m128i step = _mm_setr_epi32(dxS, dxL, dcS, dcL);
+        for (; y < end; ++y, line += 320) {
+            const __m128i whole = _mm_srai_epi32(walk, 16);
+            FillSpan(line, y < kLastRow, _mm_cvtsi128_si32(whole),
+                     _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1)), _mm_extract_epi16(whole, 4),
+                     _mm_extract_epi16(whole, 6));
+            walk = _mm_add_epi32(walk, step);
+        }
+        xL = _mm_cvtsi128_si32(_mm_shuffle_epi32(walk, 1));
+        cL = _mm_cvtsi128_si32(_mm_shuffle_epi32(walk, 3));
+        return;
+    }
+#endif
+    for (; y < end; ++y, line += 320) {
+        FillSpan(line, y < kLastRow, WalkedEnd<kBiased>(xS), WalkedEnd<kBiased>(xL),
+                 WalkedEnd<kBiased>(cS), WalkedEnd<kBiased>(cL));
+        xS = WrapAdd(xS, dxS);
+        xL = WrapAdd(xL, dxL);
+        cS = WrapAdd(cS, dcS);
+        cL = WrapAdd(cL, dcL);
+    }
+}
+
 // The rows of a triangle that may leave the image, clipped per row and per pixel, its corners
 // sorted by row. With kBiased the walk is held half a pixel (and half a value) ahead, so that
 // nearest() is a shift: that needs every walked sum to stay clear of wrapping, which holds when the
@@ -496,15 +533,9 @@ template <bool kBiased>
     // Rows y .. y1 - 1, within 0..199.
     const int32_t upper_end = y1 < 200 ? y1 : 200;
     uint8_t* line = target + (y < upper_end ? RowOffsets[y] : 0);
-    for (; y < upper_end; ++y, line += 320) {
-        FillSpan(line, y < kLastRow, WalkedEnd<kBiased>(xS), WalkedEnd<kBiased>(xL),
-                 WalkedEnd<kBiased>(cS), WalkedEnd<kBiased>(cL));
-        xS = WrapAdd(xS, dxA);
-        xL = WrapAdd(xL, dxL);
-        cS = WrapAdd(cS, dcA);
-        cL = WrapAdd(cL, dcL);
-    }
-    if (y != y1) return;  // the upper part ran past row 199
+    FillClippedRows<kBiased>(line, y, upper_end, xS, xL, cS, cL, dxA, dxL, dcA, dcL);
+    if (upper_end != y1) return;  // the upper part ran past row 199
+    y = y > y1 ? y : y1;          // the row after the upper part's last
     // Edge B starts exactly at corner 1, without the rounding that edge A has gathered.
     xS = ToFixed(x1) + bias;
     cS = ToFixed(c1) + bias;
@@ -519,14 +550,7 @@ template <bool kBiased>
     // Rows y .. y2, both ends included, within 0..199.
     const int32_t lower_end = y2 < 199 ? y2 : 199;
     line = target + (y <= lower_end ? RowOffsets[y] : 0);
-    for (; y <= lower_end; ++y, line += 320) {
-        FillSpan(line, y < kLastRow, WalkedEnd<kBiased>(xS), WalkedEnd<kBiased>(xL),
-                 WalkedEnd<kBiased>(cS), WalkedEnd<kBiased>(cL));
-        xS = WrapAdd(xS, dxB);
-        xL = WrapAdd(xL, dxL);
-        cS = WrapAdd(cS, dcB);
-        cL = WrapAdd(cL, dcL);
-    }
+    FillClippedRows<kBiased>(line, y, lower_end + 1, xS, xL, cS, cL, dxB, dxL, dcB, dcL);
 }
 
 // All three corners on one row y, within the image: the span runs from the rightmost corner to
