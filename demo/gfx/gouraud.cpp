@@ -302,14 +302,19 @@ inline __m128i WholeRamp16(int32_t c, int32_t dc) {
     WriteRamp(out, len, static_cast<uint32_t>(ToFixed(c)), static_cast<uint32_t>(dc), wide);
 }
 
+// Which end of a row lies left: the short edge's, the long edge's, or whichever the row's columns
+// say. Where both ends fall in one column the pixel takes the short edge's value.
+enum class RowOrder { kShortLeft, kLongLeft, kEachRow };
+
 // A row of a triangle that lies on the image, its walk held half a pixel (and half a value) ahead
 // so that nearest() is a plain shift: the ends are FillSpan's, from the short edge's end to the
 // long edge's, the short edge's taken as the left where both fall in one column. s and l are the
-// ends' columns, vs and vl their values.
-template <bool kOneValue>
+// ends' columns, vs and vl their values; kOrder says which lies left when the walk knows it.
+template <bool kOneValue, RowOrder kOrder = RowOrder::kEachRow>
 [[gnu::always_inline]] inline void FillOnScreenRow(uint8_t* line, bool wide, int32_t s, int32_t l,
                                                    int32_t vs, int32_t vl, uint8_t value) {
-    const bool short_left = s <= l;
+    const bool short_left =
+        kOrder == RowOrder::kShortLeft || (kOrder == RowOrder::kEachRow && s <= l);
     const int32_t left = short_left ? s : l, right = short_left ? l : s;
     if constexpr (kOneValue) {
         WriteRun(line + left, right - left + 1, value, wide);
@@ -319,7 +324,10 @@ template <bool kOneValue>
             WriteRun(line + left, right - left + 1, static_cast<uint8_t>(vs), wide);
             return;
         }
-        const int32_t c_left = short_left ? vs : vl, c_right = short_left ? vl : vs;
+        int32_t c_left = short_left ? vs : vl;
+        const int32_t c_right = short_left ? vl : vs;
+        // A long edge known to lie left still gives way to the short one in a shared column.
+        if constexpr (kOrder == RowOrder::kLongLeft) c_left = left == right ? c_right : c_left;
         // Both ends lie within 0..255, and so does every pixel between them.
         const int32_t dc =
             StepByReciprocal(c_right - c_left, StepReciprocals.entries[right - left]);
@@ -347,6 +355,49 @@ inline int32_t WalkColumn(uint64_t walk) {
 
 inline int32_t WalkValue(uint64_t walk) {
     return static_cast<int32_t>(static_cast<uint32_t>(walk) >> 16);
+}
+
+#if defined(__SSE2__)
+// One row of a walk in lanes (cS, xS, cL, xL), which then steps on by `step`.
+template <bool kOneValue, RowOrder kOrder>
+[[gnu::always_inline]] inline void FillWalkedRow(uint8_t* line, bool wide, __m128i& walk,
+                                                 __m128i step, uint8_t value) {
+    const __m128i whole = _mm_srai_epi32(walk, 16);
+    FillOnScreenRow<kOneValue, kOrder>(line, wide, _mm_extract_epi16(whole, 2),
+                                       _mm_extract_epi16(whole, 6), _mm_cvtsi128_si32(whole),
+                                       _mm_extract_epi16(whole, 4), value);
+    walk = _mm_add_epi32(walk, step);
+}
+
+// Rows y .. end (at most the image's last) of such a walk; y, line and walk are left after the
+// last row.
+template <bool kOneValue, RowOrder kOrder>
+[[gnu::always_inline]] inline void FillWalkedRows(uint8_t*& line, int32_t& y, int32_t end,
+                                                  __m128i& walk, __m128i step, uint8_t value) {
+    // Every row but the image's last has sixteen bytes from any column inside the image.
+    const int32_t wide_end = end < kLastRow ? end : kLastRow - 1;
+    for (; y <= wide_end; ++y, line += 320) {
+        FillWalkedRow<kOneValue, kOrder>(line, true, walk, step, value);
+    }
+    if (y <= end) {
+        FillWalkedRow<kOneValue, kOrder>(line, false, walk, step, value);
+        ++y;
+        line += 320;
+    }
+}
+#endif
+
+// Which end lies left on rows y1 + first .. y1 + last of edge B. The walked columns' difference
+// (short edge's less long edge's, in 16.16) is linear in the row, so where it has one sign at both
+// rows it keeps it between them; where the ends cross on the way, each row asks.
+inline RowOrder LowerOrder(int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t dxB, int32_t dxL,
+                           int32_t first, int32_t last) {
+    const int64_t start = (int64_t{x1 - x0} << 16) - int64_t{y1 - y0} * dxL;
+    const int64_t slope = int64_t{dxB} - dxL;
+    const int64_t d_first = start + first * slope, d_last = start + last * slope;
+    if (d_first <= 0 && d_last <= 0) return RowOrder::kShortLeft;
+    if (d_first >= 0 && d_last >= 0) return RowOrder::kLongLeft;
+    return RowOrder::kEachRow;
 }
 
 // The rows of a triangle whose three corners lie in the image's columns, sorted by row. An edge's
@@ -402,31 +453,35 @@ template <bool kOneValue, bool kClipRows>
         // Both walks side by side, each value and column in a lane of its own: one addition steps
         // them, one shift makes the four whole numbers. A packed walk's low half is its value and
         // its high half its column, so the lanes start from the packed walks as they stand.
-        const __m128i step_b = _mm_setr_epi32(dcB, dxB, dcL, dxL);
-        const __m128i s1_lanes = _mm_set_epi64x(0, static_cast<int64_t>(s1));
         __m128i walk = _mm_set_epi64x(static_cast<int64_t>(l), static_cast<int64_t>(s));
-        __m128i step = y >= y1 ? step_b : _mm_setr_epi32(dcA, dxA, dcL, dxL);
-        for (; y <= wide_last; ++y, line += 320) {
-            if (__builtin_expect(y == y1, 0)) {
-                walk = _mm_castpd_si128(
-                    _mm_move_sd(_mm_castsi128_pd(walk), _mm_castsi128_pd(s1_lanes)));
-                step = step_b;
+        // Rows y .. y1 - 1 follow edge A. Both edges leave corner 0, so the sign of dxA - dxL
+        // keeps one edge left on every row.
+        const int32_t upper_last = (y1 <= last ? y1 : last + 1) - 1;
+        if (y <= upper_last) {
+            const __m128i step_a = _mm_setr_epi32(dcA, dxA, dcL, dxL);
+            if (dxA <= dxL) {
+                FillWalkedRows<kOneValue, RowOrder::kShortLeft>(line, y, upper_last, walk, step_a,
+                                                                value);
+            } else {
+                FillWalkedRows<kOneValue, RowOrder::kLongLeft>(line, y, upper_last, walk, step_a,
+                                                               value);
             }
-            const __m128i whole = _mm_srai_epi32(walk, 16);
-            FillOnScreenRow<kOneValue>(line, true, _mm_extract_epi16(whole, 2),
-                                       _mm_extract_epi16(whole, 6), _mm_cvtsi128_si32(whole),
-                                       _mm_extract_epi16(whole, 4), value);
-            walk = _mm_add_epi32(walk, step);
         }
-        if (y <= last) {
-            if (y == y1) {
-                walk = _mm_castpd_si128(
-                    _mm_move_sd(_mm_castsi128_pd(walk), _mm_castsi128_pd(s1_lanes)));
-            }
-            const __m128i whole = _mm_srai_epi32(walk, 16);
-            FillOnScreenRow<kOneValue>(line, false, _mm_extract_epi16(whole, 2),
-                                       _mm_extract_epi16(whole, 6), _mm_cvtsi128_si32(whole),
-                                       _mm_extract_epi16(whole, 4), value);
+        if (y > last) return;
+        // Rows from y1 on follow edge B, which starts exactly at corner 1.
+        if (y == y1) {
+            const __m128i s1_lanes = _mm_set_epi64x(0, static_cast<int64_t>(s1));
+            walk =
+                _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(walk), _mm_castsi128_pd(s1_lanes)));
+        }
+        const __m128i step_b = _mm_setr_epi32(dcB, dxB, dcL, dxL);
+        const RowOrder order = LowerOrder(x0, x1, y0, y1, dxB, dxL, y - y1, last - y1);
+        if (order == RowOrder::kShortLeft) {
+            FillWalkedRows<kOneValue, RowOrder::kShortLeft>(line, y, last, walk, step_b, value);
+        } else if (order == RowOrder::kLongLeft) {
+            FillWalkedRows<kOneValue, RowOrder::kLongLeft>(line, y, last, walk, step_b, value);
+        } else {
+            FillWalkedRows<kOneValue, RowOrder::kEachRow>(line, y, last, walk, step_b, value);
         }
         return;
     }
