@@ -608,6 +608,10 @@ template <bool kBiased>
     FillClippedRows<kBiased>(line, y, lower_end + 1, xS, xL, cS, cL, dxB, dxL, dcB, dcL);
 }
 
+inline bool OnScreenColumn(int32_t x) {
+    return static_cast<uint32_t>(x) < 320u;
+}
+
 // All three corners on one row y, within the image: the span runs from the rightmost corner to
 // the leftmost, and the middle corner's value plays no part. Out of line, as are the other rare
 // walks, so that the common triangle's call keeps no registers of theirs.
@@ -616,16 +620,19 @@ template <bool kBiased>
     OrderByColumn(v[0], v[2]);
     OrderByColumn(v[1], v[2]);
     const int32_t y = v[0].y;
-    FillSpan(target + RowOffsets[y], y < kLastRow, v[2].x, v[0].x, v[2].value, v[0].value);
+    uint8_t* line = target + RowOffsets[y];
+    if (OnScreenColumn(v[0].x) && OnScreenColumn(v[2].x)) {
+        // Corner 2 lies right, or in corner 0's column, where its value is the one drawn.
+        FillOnScreenRow<false, RowOrder::kLongLeft>(line, y < kLastRow, v[2].x, v[0].x, v[2].value,
+                                                    v[0].value, 0);
+        return;
+    }
+    FillSpan(line, y < kLastRow, v[2].x, v[0].x, v[2].value, v[0].value);
 }
 
 // A column within -16384..16383, where a walk held half a unit ahead cannot wrap.
 inline bool NearColumn(int32_t x) {
     return static_cast<uint32_t>(x) + 16384u < 32768u;
-}
-
-inline bool OnScreenColumn(int32_t x) {
-    return static_cast<uint32_t>(x) < 320u;
 }
 
 }  // namespace

@@ -193,13 +193,16 @@ void Paint(const MeshRendererState& m) {
         QuadCorners[3] = {p.sx[c2], p.sy[c2]};
         DrawTexturedQuad(m.pages[patch.page], BackBuffer);
 
+        // Both halves share corners 1 and 3: they are read once.
+        const GouraudVertex g1 = {p.sx[c1], p.sy[c1], p.shade[c1]};
+        const GouraudVertex g3 = {p.sx[c3], p.sy[c3], p.shade[c3]};
         GouraudVertices[0] = {p.sx[c0], p.sy[c0], p.shade[c0]};
-        GouraudVertices[1] = {p.sx[c1], p.sy[c1], p.shade[c1]};
-        GouraudVertices[2] = {p.sx[c3], p.sy[c3], p.shade[c3]};
+        GouraudVertices[1] = g1;
+        GouraudVertices[2] = g3;
         DrawGouraudTriangle(ShadeFrame);
-        GouraudVertices[0] = {p.sx[c1], p.sy[c1], p.shade[c1]};
+        GouraudVertices[0] = g1;
         GouraudVertices[1] = {p.sx[c2], p.sy[c2], p.shade[c2]};
-        GouraudVertices[2] = {p.sx[c3], p.sy[c3], p.shade[c3]};
+        GouraudVertices[2] = g3;
         DrawGouraudTriangle(ShadeFrame);
     }
 }
