@@ -370,16 +370,21 @@ template <bool kOneValue, RowOrder kOrder>
 }
 
 // Rows y .. end (at most the image's last) of such a walk; y, line and walk are left after the
-// last row.
-template <bool kOneValue, RowOrder kOrder>
+// last row. Without kMayReachLastRow, end lies above the image's last row.
+template <bool kOneValue, RowOrder kOrder, bool kMayReachLastRow = true>
 [[gnu::always_inline]] inline void FillWalkedRows(uint8_t*& line, int32_t& y, int32_t end,
                                                   __m128i& walk, __m128i step, uint8_t value) {
     // Every row but the image's last has sixteen bytes from any column inside the image.
-    const int32_t wide_end = end < kLastRow ? end : kLastRow - 1;
-    for (; y <= wide_end; ++y, line += 320) {
-        FillWalkedRow<kOneValue, kOrder>(line, true, walk, step, value);
+    const int32_t wide_end = !kMayReachLastRow || end < kLastRow ? end : kLastRow - 1;
+    // Counted down, so that a row's count and test are one subtraction.
+    if (y <= wide_end) {
+        const int32_t rows = wide_end - y + 1;
+        for (int32_t n = rows; n != 0; --n, line += 320) {
+            FillWalkedRow<kOneValue, kOrder>(line, true, walk, step, value);
+        }
+        y += rows;
     }
-    if (y <= end) {
+    if (kMayReachLastRow && y <= end) {
         FillWalkedRow<kOneValue, kOrder>(line, false, walk, step, value);
         ++y;
         line += 320;
@@ -459,12 +464,13 @@ template <bool kOneValue, bool kClipRows>
         const int32_t upper_last = (y1 <= last ? y1 : last + 1) - 1;
         if (y <= upper_last) {
             const __m128i step_a = _mm_setr_epi32(dcA, dxA, dcL, dxL);
+            // Unclipped, the middle corner's row is the image's last at most.
             if (dxA <= dxL) {
-                FillWalkedRows<kOneValue, RowOrder::kShortLeft>(line, y, upper_last, walk, step_a,
-                                                                value);
+                FillWalkedRows<kOneValue, RowOrder::kShortLeft, kClipRows>(line, y, upper_last,
+                                                                           walk, step_a, value);
             } else {
-                FillWalkedRows<kOneValue, RowOrder::kLongLeft>(line, y, upper_last, walk, step_a,
-                                                               value);
+                FillWalkedRows<kOneValue, RowOrder::kLongLeft, kClipRows>(line, y, upper_last, walk,
+                                                                          step_a, value);
             }
         }
         if (y > last) return;
@@ -475,7 +481,9 @@ template <bool kOneValue, bool kClipRows>
                 _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(walk), _mm_castsi128_pd(s1_lanes)));
         }
         const __m128i step_b = _mm_setr_epi32(dcB, dxB, dcL, dxL);
-        const RowOrder order = LowerOrder(x0, x1, y0, y1, dxB, dxL, y - y1, last - y1);
+        // Unclipped, the lower half starts on the middle corner's row.
+        const RowOrder order =
+            LowerOrder(x0, x1, y0, y1, dxB, dxL, kClipRows ? y - y1 : 0, last - y1);
         if (order == RowOrder::kShortLeft) {
             FillWalkedRows<kOneValue, RowOrder::kShortLeft>(line, y, last, walk, step_b, value);
         } else if (order == RowOrder::kLongLeft) {

@@ -286,6 +286,29 @@ TEST(DrawGouraudTriangle, MatchesTheRulesWhereTheShortEdgeChangesAtTheImagesEdge
     }
 }
 
+// Slivers on the image whose middle corner lies a column or so off the long edge: below it the
+// short edge's walked end and the long edge's may change sides on the way to the last corner, or
+// fall in one column, where the short edge's value is the one drawn. Corners' values far apart.
+TEST(DrawGouraudTriangle, MatchesTheRulesWhereTheEndsOfASliverCross) {
+    std::mt19937 rng(61);
+    std::vector<uint8_t> a(64000), b(64000);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int32_t y0 = static_cast<int32_t>(rng() % 100);
+        const int32_t y2 = y0 + 2 + static_cast<int32_t>(rng() % (199 - y0 - 1));
+        const int32_t y1 =
+            y0 + 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(y2 - y0 - 1));
+        const int32_t x0 = static_cast<int32_t>(rng() % 320);
+        const int32_t x2 = std::clamp(x0 + static_cast<int32_t>(rng() % 121) - 60, 0, 319);
+        const int32_t on_long = x0 + (x2 - x0) * (y1 - y0) / (y2 - y0);
+        const int32_t x1 = std::clamp(on_long + static_cast<int32_t>(rng() % 5) - 2, 0, 319);
+        Corner c[3] = {{x0, y0, static_cast<uint8_t>(rng())},
+                       {x1, y1, static_cast<uint8_t>(rng())},
+                       {x2, y2, static_cast<uint8_t>(rng())}};
+        if (trial % 2 == 1) std::swap(c[0], c[2]);
+        ASSERT_TRUE(DrawsAsTheRulesDo(c, a, b)) << "trial " << trial;
+    }
+}
+
 // Triangles that leave the image take one of two walks: corners within 16384 columns of column 0
 // round by a shift, those farther out by the plain rule whose sums may wrap. Corners on both
 // sides of that bound, rows crossing the image's top and bottom, differences up to the largest
