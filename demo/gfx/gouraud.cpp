@@ -390,7 +390,6 @@ template <bool kOneValue, RowOrder kOrder, bool kMayReachLastRow = true>
         line += 320;
     }
 }
-#endif
 
 // Which end lies left on rows y1 + first .. y1 + last of edge B. The walked columns' difference
 // (short edge's less long edge's, in 16.16) is linear in the row, so where it has one sign at both
@@ -404,6 +403,7 @@ inline RowOrder LowerOrder(int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32
     if (d_first >= 0 && d_last >= 0) return RowOrder::kLongLeft;
     return RowOrder::kEachRow;
 }
+#endif
 
 // The rows of a triangle whose three corners lie in the image's columns, sorted by row. An edge's
 // step is its difference over its height truncated toward zero, so no number of steps up to the
