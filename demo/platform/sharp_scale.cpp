@@ -37,11 +37,16 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
     return out;
 }
 
+// Each of the 320 pixels `factor` times over; inlined where the factor is a constant.
+inline void WidenBy(const uint32_t* in, int factor, uint32_t* out) {
+    for (int x = 0; x < 320; ++x, out += factor) {
+        for (int r = 0; r < factor; ++r) out[r] = in[x];
+    }
+}
+
 template <int kFactor>
 void Widen(const uint32_t* in, uint32_t* out) {
-    for (int x = 0; x < 320; ++x, out += kFactor) {
-        for (int r = 0; r < kFactor; ++r) out[r] = in[x];
-    }
+    WidenBy(in, kFactor, out);
 }
 
 #if defined(__SSE2__)
@@ -196,9 +201,7 @@ void WidenRow(const uint32_t* in, int factor, uint32_t* out) {
         case 6:
             return Widen<6>(in, out);
         default:
-            for (int x = 0; x < 320; ++x, out += factor) {
-                for (int r = 0; r < factor; ++r) out[r] = in[x];
-            }
+            WidenBy(in, factor, out);
     }
 }
 
