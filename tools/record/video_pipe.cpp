@@ -1,5 +1,6 @@
 #include "record/video_pipe.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +98,15 @@ bool StartWithPipe(const std::vector<std::string>& argv, VideoPipe& vp, std::str
     return true;
 }
 
+// A pipe holds 64 KB unless asked for more: ffmpeg would then wait on the recorder some fifteen
+// times a frame. With room for a whole frame it takes each in one read while the next is made.
+// The system refuses a size above its limit for pipes (1 MB unless changed): then 1 MB is asked,
+// and should that be refused too the pipe stays as it was, which only costs time.
+void MakeRoomForFrame(int fd, size_t frame_bytes) {
+    if (fcntl(fd, F_SETPIPE_SZ, static_cast<int>(frame_bytes)) >= 0) return;
+    fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+}
+
 }  // namespace
 
 bool OpenVideoPipe(VideoPipe& vp, const std::string& ffmpeg, const std::string& path, int width,
@@ -104,7 +114,9 @@ bool OpenVideoPipe(VideoPipe& vp, const std::string& ffmpeg, const std::string& 
     std::vector<std::string> argv = VideoEncodeArgs(width, height, rate, path);
     argv.insert(argv.begin(), ffmpeg);
     vp.frame_bytes = size_t{320 * 3} * static_cast<size_t>(height);
-    return StartWithPipe(argv, vp, error);
+    if (!StartWithPipe(argv, vp, error)) return false;
+    MakeRoomForFrame(vp.fd, vp.frame_bytes);
+    return true;
 }
 
 bool OpenSoundPipe(VideoPipe& vp, const std::string& ffmpeg, const std::string& path,
