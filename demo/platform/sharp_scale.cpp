@@ -37,6 +37,24 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
     return out;
 }
 
+// A pixel's channels raised as Mix raises them, two to a 64-bit word 32 bits apart: channels 0 and
+// 2, and channels 1 and 3. One multiplication then weighs two channels.
+inline uint64_t RaisedEven(uint32_t c) {
+    return mix_tables.to_mix[c & 0xFF] | uint64_t{mix_tables.to_mix[(c >> 16) & 0xFF]} << 32;
+}
+inline uint64_t RaisedOdd(uint32_t c) {
+    return mix_tables.to_mix[(c >> 8) & 0xFF] | uint64_t{mix_tables.to_mix[c >> 24]} << 32;
+}
+
+// The pixel of two such words of weighted sums. Each 32-bit half holds one channel's sum, below
+// 65535 x 256 < 2^24: the halves never carry into each other.
+inline uint32_t FromMixSums(uint64_t even, uint64_t odd) {
+    const uint8_t* from_mix = mix_tables.from_mix;
+    return from_mix[(even >> 12) & 0xFFF] | uint32_t{from_mix[(odd >> 12) & 0xFFF]} << 8 |
+           uint32_t{from_mix[(even >> 44) & 0xFFF]} << 16 |
+           uint32_t{from_mix[(odd >> 44) & 0xFFF]} << 24;
+}
+
 // Each of the 320 pixels `factor` times over; inlined where the factor is a constant.
 inline void WidenBy(const uint32_t* in, int factor, uint32_t* out) {
     for (int x = 0; x < 320; ++x, out += factor) {
@@ -143,44 +161,100 @@ bool TapsAreWhole(const std::vector<ScaleTap>& taps) {
                        [](const ScaleTap& tap) { return tap.weight == 256; });
 }
 
-void MixRows(const uint32_t* a, const uint32_t* b, int n, uint32_t weight, uint32_t* out) {
-    uint32_t last_a = 0, last_b = 0, mixed = Mix(0, 0, weight);
-    for (int x = 0; x < n; ++x) {
-        if (a[x] != last_a || b[x] != last_b) {
-            last_a = a[x];
-            last_b = b[x];
-            mixed = Mix(last_a, last_b, weight);
-        }
-        out[x] = mixed;
-    }
-}
-
 void PrepareMixPalette(const uint32_t* colour, MixPalette& palette) {
-    const uint16_t* to_mix = mix_tables.to_mix;
     for (int i = 0; i < 256; ++i) {
         const uint32_t c = colour[i];
-        palette.even[i] = to_mix[c & 0xFF] | uint64_t{to_mix[(c >> 16) & 0xFF]} << 32;
-        palette.odd[i] = to_mix[(c >> 8) & 0xFF] | uint64_t{to_mix[c >> 24]} << 32;
+        palette.even[i] = RaisedEven(c);
+        palette.odd[i] = RaisedOdd(c);
         palette.self[i] = Mix(c, c, 256);
     }
 }
 
+namespace {
+
+// MixPixels on the palette's colours a and b, a with weight/256 (1..255) and b with rest, which
+// is 256 - weight: a colour mixed with itself needs no mix.
+inline uint32_t MixIndices(uint8_t a, uint8_t b, uint32_t weight, uint64_t rest,
+                           const MixPalette& palette) {
+    if (a == b) return palette.self[a];
+    return FromMixSums(palette.even[a] * weight + palette.even[b] * rest,
+                       palette.odd[a] * weight + palette.odd[b] * rest);
+}
+
+// Mix on two pixels, two channels to a multiplication as MixIndices weighs them.
+inline uint32_t MixTwoAtOnce(uint32_t a, uint32_t b, uint32_t weight, uint64_t rest) {
+    return FromMixSums(RaisedEven(a) * weight + RaisedEven(b) * rest,
+                       RaisedOdd(a) * weight + RaisedOdd(b) * rest);
+}
+
+}  // namespace
+
 void MixIndexRows(const uint8_t* a, const uint8_t* b, uint32_t weight, const MixPalette& palette,
                   uint32_t* out) {
-    const uint8_t* from_mix = mix_tables.from_mix;
     const uint64_t rest = 256 - weight;
-    for (int x = 0; x < 320; ++x) {
-        if (a[x] == b[x]) {
-            out[x] = palette.self[a[x]];
+    for (int x = 0; x < 320; ++x) out[x] = MixIndices(a[x], b[x], weight, rest, palette);
+}
+
+void BuildTapRuns(const std::vector<ScaleTap>& taps, std::vector<TapRun>& runs) {
+    runs.clear();
+    for (size_t t = 0; t < taps.size(); ++t) {
+        const ScaleTap& tap = taps[t];
+        if (!runs.empty() && runs.back().first == tap.first && runs.back().weight == tap.weight) {
+            ++runs.back().count;
             continue;
         }
-        // Each 32-bit half holds one channel's weighted sum, below 65535 x 256 < 2^24: the
-        // halves never carry into each other.
-        const uint64_t even = palette.even[a[x]] * weight + palette.even[b[x]] * rest;
-        const uint64_t odd = palette.odd[a[x]] * weight + palette.odd[b[x]] * rest;
-        out[x] = from_mix[(even >> 12) & 0xFFF] | uint32_t{from_mix[(odd >> 12) & 0xFFF]} << 8 |
-                 uint32_t{from_mix[(even >> 44) & 0xFFF]} << 16 |
-                 uint32_t{from_mix[(odd >> 44) & 0xFFF]} << 24;
+        runs.push_back({tap.first, tap.weight, static_cast<uint16_t>(t), 1});
+    }
+}
+
+namespace {
+
+// count >= 1 pixels of v from out. Where room, the pixels left before the row's end, allows, a
+// short run writes four: the runs after it write over the rest.
+inline void FillRun(uint32_t* out, int count, int room, uint32_t v) {
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+    if (count >= 4) {
+        for (int k = 0; k + 4 < count; k += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), four);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 4), four);
+        return;
+    }
+    if (room >= 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four);
+        return;
+    }
+#else
+    (void)room;
+#endif
+    for (int k = 0; k < count; ++k) out[k] = v;
+}
+
+}  // namespace
+
+void ScaleIndexRow(const uint8_t* in, const std::vector<TapRun>& runs, int width,
+                   const uint32_t* colour, const MixPalette& palette, uint32_t* out) {
+    for (const TapRun& run : runs) {
+        const uint8_t a = in[run.first];
+        const uint32_t v = run.weight == 256 ? colour[a]
+                                             : MixIndices(a, in[run.first + 1], run.weight,
+                                                          256 - run.weight, palette);
+        FillRun(out + run.at, run.count, width - run.at, v);
+    }
+}
+
+void MixScaledRows(const uint8_t* a, const uint8_t* b, const uint32_t* scaled_a,
+                   const uint32_t* scaled_b, const std::vector<TapRun>& runs, int width,
+                   uint32_t weight, const MixPalette& palette, uint32_t* out) {
+    const uint64_t rest = 256 - weight;
+    for (const TapRun& run : runs) {
+        // A source column shown whole mixes from the two indices, as the whole taps of the two
+        // rows' scaled pixels would; an edge between two columns from the scaled pixels.
+        const uint32_t v = run.weight == 256
+                               ? MixIndices(a[run.first], b[run.first], weight, rest, palette)
+                               : MixTwoAtOnce(scaled_a[run.at], scaled_b[run.at], weight, rest);
+        FillRun(out + run.at, run.count, width - run.at, v);
     }
 }
 

@@ -37,10 +37,6 @@ uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight);
 // Scales one row of 320 pixels to taps.size() pixels.
 void ScaleRow(const uint32_t* in, const std::vector<ScaleTap>& taps, uint32_t* out);
 
-// n pixels of rows a and b mixed, a with weight/256: MixPixels on each pair, made once for each
-// run of equal pairs, as a row scaled across holds where a source pixel covers several.
-void MixRows(const uint32_t* a, const uint32_t* b, int n, uint32_t weight, uint32_t* out);
-
 // Each of the 320 pixels of in `factor` times over (at least 1): ScaleRow for a width that is a
 // whole multiple of the picture's, without a tap for each window pixel.
 void WidenRow(const uint32_t* in, int factor, uint32_t* out);
@@ -65,6 +61,28 @@ void PrepareMixPalette(const uint32_t* colour, MixPalette& palette);
 // instead of each window column, and none where both rows hold the same index.
 void MixIndexRows(const uint8_t* a, const uint8_t* b, uint32_t weight, const MixPalette& palette,
                   uint32_t* out);
+
+// The taps of a row as runs of equal taps, in the window's order: a source column shown whole
+// over `count` window columns, or the mix of a column and the next on the edge between them.
+struct TapRun {
+    uint16_t first, weight;  // as in ScaleTap
+    uint16_t at, count;      // the window column the run starts on, and how many it covers
+};
+void BuildTapRuns(const std::vector<ScaleTap>& taps, std::vector<TapRun>& runs);
+
+// ScaleRow on the row of 320 palette indices `in` in the palette's colours (colour[], from which
+// palette was made), width = the taps' count: each run is made once, with no mix on an edge
+// between two source pixels of one index.
+void ScaleIndexRow(const uint8_t* in, const std::vector<TapRun>& runs, int width,
+                   const uint32_t* colour, const MixPalette& palette, uint32_t* out);
+
+// MixPixels on each window pixel of scaled_a and scaled_b, the rows of palette indices a and b
+// scaled across by ScaleIndexRow with runs, a with weight/256 (1..255), once for each run. A
+// source column shown whole is mixed from the two indices; only the edges between columns are
+// mixed from the scaled rows.
+void MixScaledRows(const uint8_t* a, const uint8_t* b, const uint32_t* scaled_a,
+                   const uint32_t* scaled_b, const std::vector<TapRun>& runs, int width,
+                   uint32_t weight, const MixPalette& palette, uint32_t* out);
 
 // Scales a whole 320 x 200 picture into a w x h block of pixels (pitch in pixels): a picture
 // for a file, not for every frame.

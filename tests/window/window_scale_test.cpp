@@ -2,6 +2,8 @@
 // pixel every window pixel shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "light_measure.h"
 #include "platform/sharp_scale.h"
 #include "platform/vga.h"
@@ -118,25 +120,55 @@ TEST(SharpScale, RowsMixedBeforeWideningMatchRowsMixedAfter) {
             }
         }
     }
-    // Columns that are not whole are scaled first and the rows then mixed, once for each run
-    // of equal pairs.
-    std::vector<ScaleTap> taps;
-    BuildScaleTaps(320, 1440, taps);  // 4.5 window columns a source column
-    EXPECT_FALSE(TapsAreWhole(taps));
+}
+
+// Where the columns are not whole, each source row is scaled across from its indices and the rows
+// between are mixed from the indices and the scaled rows: the same pixels as scaling the colours
+// and mixing every window pixel of the two scaled rows.
+TEST(SharpScale, RowsScaledFromIndicesMatchRowsScaledFromColours) {
+    uint32_t colour[256];
+    uint32_t seed = 54321;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 256; ++i) colour[i] = next();
+    colour[0] = 0;  // black on both sides of the first edge: the pair its runs start from
+    static MixPalette palette;
+    PrepareMixPalette(colour, palette);
+    uint8_t upper[320], lower[320];
+    for (int x = 0; x < 320; ++x) {
+        // Runs of one index along a row and down a column, as a picture has, and single pixels.
+        upper[x] = x % 7 < 3 ? static_cast<uint8_t>(x / 7) : static_cast<uint8_t>(next() >> 24);
+        lower[x] = x % 3 == 0 ? upper[x] : static_cast<uint8_t>(next() >> 24);
+    }
+    upper[0] = upper[1] = lower[0] = lower[1] = 0;
     uint32_t a[320], b[320];
     for (int x = 0; x < 320; ++x) {
         a[x] = colour[upper[x]];
         b[x] = colour[lower[x]];
     }
-    std::vector<uint32_t> wide_a(1440), wide_b(1440), got(1440);
-    ScaleRow(a, taps, wide_a.data());
-    ScaleRow(b, taps, wide_b.data());
-    wide_a[0] = wide_b[0] = 0;  // a first pair equal to the one the runs start from
-    for (uint32_t weight : {1u, 128u, 255u}) {
-        MixRows(wide_a.data(), wide_b.data(), 1440, weight, got.data());
-        for (int x = 0; x < 1440; ++x) {
-            ASSERT_EQ(got[size_t(x)], MixPixels(wide_a[size_t(x)], wide_b[size_t(x)], weight))
-                << "weight " << weight << ", column " << x;
+    for (int width : {321, 333, 641, 800, 1066, 1440, 1800, 3843}) {
+        std::vector<ScaleTap> taps;
+        BuildScaleTaps(320, width, taps);
+        ASSERT_FALSE(TapsAreWhole(taps)) << width;
+        const size_t n = static_cast<size_t>(width);
+        // Each call writes over a sentinel, so that a pixel the runs leave out shows.
+        std::vector<uint32_t> wide_a(n), wide_b(n), got(n, 0x01020304);
+        ScaleRow(a, taps, wide_a.data());
+        ScaleRow(b, taps, wide_b.data());
+        std::vector<TapRun> runs;
+        BuildTapRuns(taps, runs);
+        ScaleIndexRow(upper, runs, width, colour, palette, got.data());
+        ASSERT_EQ(got, wide_a) << width << " wide";
+        std::fill(got.begin(), got.end(), 0x01020304);
+        ScaleIndexRow(lower, runs, width, colour, palette, got.data());
+        ASSERT_EQ(got, wide_b) << width << " wide";
+        for (uint32_t weight : {1u, 51u, 128u, 205u, 255u}) {
+            std::fill(got.begin(), got.end(), 0x01020304);
+            MixScaledRows(upper, lower, wide_a.data(), wide_b.data(), runs, width, weight, palette,
+                          got.data());
+            for (size_t x = 0; x < n; ++x) {
+                ASSERT_EQ(got[x], MixPixels(wide_a[x], wide_b[x], weight))
+                    << width << " wide, weight " << weight << ", column " << x;
+            }
         }
     }
 }

@@ -48,6 +48,7 @@ uint32_t source_pixels[64000];  // shown_memory in colour[]'s pixels, as of each
 // the source pixels it shows, and every source row scaled to the rectangle's width.
 SDL_Rect dest;
 std::vector<ScaleTap> column_taps;
+std::vector<TapRun> column_runs;  // column_taps as runs, for columns that are not whole
 std::vector<ScaleTap> row_taps;
 std::vector<uint32_t> scaled_rows;  // 200 rows of dest.w pixels
 bool columns_whole;  // each window column one source column: rows are mixed before scaling
@@ -125,6 +126,7 @@ bool TakeSurface() {
     BuildScaleTaps(320, dest.w, column_taps);
     BuildScaleTaps(200, dest.h, row_taps);
     columns_whole = TapsAreWhole(column_taps);
+    BuildTapRuns(column_taps, column_runs);
     column_factor = dest.w % 320 == 0 ? dest.w / 320 : 0;
     scaled_rows.resize(static_cast<size_t>(dest.w) * 200);
     BuildColours();
@@ -171,17 +173,21 @@ void DrawRowsOnSurface(int first, int last, bool whole) {
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (whole) FillBorders();
-    // Each changed source row is coloured once. A window row then is one source row across,
-    // or two mixed where it straddles the edge between them. Where each window column is one
-    // source column, the rows are mixed at the source's width and then widened: a third of the
-    // mixes at three times the width, and none where both rows hold one index. Otherwise each
-    // source row is scaled across once and the window's rows are made from those.
+    // A window row is one source row across, or two mixed where it straddles the edge between
+    // them. Where each window column is one source column, each changed source row is coloured
+    // once, and the rows are mixed at the source's width and then widened: a third of the mixes
+    // at three times the width, and none where both rows hold one index. Otherwise each changed
+    // source row is scaled across once from its indices, with no mix between two columns of one
+    // index, and the window's rows are made from those; a row between two source rows is mixed
+    // once a source column, from the indices, and on the edges between columns from the scaled
+    // rows.
     const size_t width = static_cast<size_t>(dest.w);
-    ColourRows(first, last);
-    if (!columns_whole) {
+    if (columns_whole) {
+        ColourRows(first, last);
+    } else {
         for (int sy = first; sy <= last; ++sy) {
-            ScaleRow(source_pixels + sy * 320, column_taps,
-                     &scaled_rows[static_cast<size_t>(sy) * width]);
+            ScaleIndexRow(shown_memory + sy * 320, column_runs, dest.w, colour, mix_palette,
+                          &scaled_rows[static_cast<size_t>(sy) * width]);
         }
     }
     auto* base = static_cast<uint8_t*>(surface->pixels) + dest.y * surface->pitch + dest.x * 4;
@@ -209,7 +215,9 @@ void DrawRowsOnSurface(int first, int last, bool whole) {
         if (tap.weight == 256) {
             std::memcpy(out, a, width * 4);
         } else {
-            MixRows(a, a + width, dest.w, tap.weight, out);
+            const uint8_t* upper = shown_memory + tap.first * 320;
+            MixScaledRows(upper, upper + 320, a, a + width, column_runs, dest.w, tap.weight,
+                          mix_palette, out);
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
