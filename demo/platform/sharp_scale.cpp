@@ -55,6 +55,43 @@ inline uint32_t FromMixSums(uint64_t even, uint64_t odd) {
            uint32_t{from_mix[(odd >> 44) & 0xFFF]} << 24;
 }
 
+// MixPixels on the palette's colours a and b, a with weight/256 (1..255) and b with rest, which
+// is 256 - weight: a colour mixed with itself needs no mix.
+inline uint32_t MixIndices(uint8_t a, uint8_t b, uint32_t weight, uint64_t rest,
+                           const MixPalette& palette) {
+    if (a == b) return palette.self[a];
+    return FromMixSums(palette.even[a] * weight + palette.even[b] * rest,
+                       palette.odd[a] * weight + palette.odd[b] * rest);
+}
+
+// Mix on two pixels, two channels to a multiplication as MixIndices weighs them.
+inline uint32_t MixTwoAtOnce(uint32_t a, uint32_t b, uint32_t weight, uint64_t rest) {
+    return FromMixSums(RaisedEven(a) * weight + RaisedEven(b) * rest,
+                       RaisedOdd(a) * weight + RaisedOdd(b) * rest);
+}
+
+// count >= 1 pixels of v from out. Where room, the pixels left before the row's end, allows, a
+// short run writes four: the runs after it write over the rest.
+inline void FillRun(uint32_t* out, int count, int room, uint32_t v) {
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+    if (count >= 4) {
+        for (int k = 0; k + 4 < count; k += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), four);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 4), four);
+        return;
+    }
+    if (room >= 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four);
+        return;
+    }
+#else
+    (void)room;
+#endif
+    for (int k = 0; k < count; ++k) out[k] = v;
+}
+
 // Each of the 320 pixels `factor` times over; inlined where the factor is a constant.
 inline void WidenBy(const uint32_t* in, int factor, uint32_t* out) {
     for (int x = 0; x < 320; ++x, out += factor) {
@@ -170,25 +207,6 @@ void PrepareMixPalette(const uint32_t* colour, MixPalette& palette) {
     }
 }
 
-namespace {
-
-// MixPixels on the palette's colours a and b, a with weight/256 (1..255) and b with rest, which
-// is 256 - weight: a colour mixed with itself needs no mix.
-inline uint32_t MixIndices(uint8_t a, uint8_t b, uint32_t weight, uint64_t rest,
-                           const MixPalette& palette) {
-    if (a == b) return palette.self[a];
-    return FromMixSums(palette.even[a] * weight + palette.even[b] * rest,
-                       palette.odd[a] * weight + palette.odd[b] * rest);
-}
-
-// Mix on two pixels, two channels to a multiplication as MixIndices weighs them.
-inline uint32_t MixTwoAtOnce(uint32_t a, uint32_t b, uint32_t weight, uint64_t rest) {
-    return FromMixSums(RaisedEven(a) * weight + RaisedEven(b) * rest,
-                       RaisedOdd(a) * weight + RaisedOdd(b) * rest);
-}
-
-}  // namespace
-
 void MixIndexRows(const uint8_t* a, const uint8_t* b, uint32_t weight, const MixPalette& palette,
                   uint32_t* out) {
     const uint64_t rest = 256 - weight;
@@ -206,32 +224,6 @@ void BuildTapRuns(const std::vector<ScaleTap>& taps, std::vector<TapRun>& runs) 
         runs.push_back({tap.first, tap.weight, static_cast<uint16_t>(t), 1});
     }
 }
-
-namespace {
-
-// count >= 1 pixels of v from out. Where room, the pixels left before the row's end, allows, a
-// short run writes four: the runs after it write over the rest.
-inline void FillRun(uint32_t* out, int count, int room, uint32_t v) {
-#if defined(__SSE2__)
-    const __m128i four = _mm_set1_epi32(static_cast<int>(v));
-    if (count >= 4) {
-        for (int k = 0; k + 4 < count; k += 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), four);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 4), four);
-        return;
-    }
-    if (room >= 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four);
-        return;
-    }
-#else
-    (void)room;
-#endif
-    for (int k = 0; k < count; ++k) out[k] = v;
-}
-
-}  // namespace
 
 void ScaleIndexRow(const uint8_t* in, const std::vector<TapRun>& runs, int width,
                    const uint32_t* colour, const MixPalette& palette, uint32_t* out) {
