@@ -22,9 +22,15 @@ constexpr int32_t kLastRow = 199;
 constexpr int32_t kHalfUnit = 1 << 15;
 
 // Exchanges whole corners when `a` is not strictly above `b`, so corners on one row swap too:
-// that decides which of them counts as the middle corner.
+// that decides which of them counts as the middle corner. The fields move one by one: a copy of
+// the whole record would read the padding after `value` along with it, a wider read than the
+// byte the caller stored there, which the processor cannot take from its pending stores.
 void OrderByRow(GouraudVertex& a, GouraudVertex& b) {
-    if (!(a.y < b.y)) std::swap(a, b);
+    if (!(a.y < b.y)) {
+        std::swap(a.x, b.x);
+        std::swap(a.y, b.y);
+        std::swap(a.value, b.value);
+    }
 }
 
 void OrderByColumn(GouraudVertex& a, GouraudVertex& b) {
