@@ -117,13 +117,14 @@ inline void MapSpanCarried(uint8_t* out, int32_t n, uint64_t t, uint64_t step,
 // fields and takes the carry round from the top back to the bottom, and pext gathers the two
 // index bytes, bits 0..7 and 32..39 of the word, into one register as TexelIndex does (it leaves
 // the flags alone, as the moves do). Six instructions a pixel; only for processors with pext
-// (see TexelRunExtracts).
+// (see TexelRunExtracts). The mask is held in a register: read from memory by every pext, it
+// cost a tenth of the time of a 16-pixel span and a quarter of a 64-pixel one.
 inline void MapSpanExtracted(uint8_t* out, int32_t n, uint64_t t, uint64_t step,
                              const uint8_t* page) {
     if (n <= 0) return;
     uint8_t* const end = out + n;
     int64_t at = -static_cast<int64_t>(n);
-    static constexpr uint64_t index_bits = 0x000000FF000000FFu;  // read from memory: no register
+    const uint64_t index_bits = 0x000000FF000000FFu;
     uint64_t index;
     asm volatile(
         "clc\n\t"
@@ -135,7 +136,7 @@ inline void MapSpanExtracted(uint8_t* out, int32_t n, uint64_t t, uint64_t step,
         "incq %[at]\n\t"
         "jnz 1b\n\t"
         : [t] "+r"(t), [at] "+r"(at), [index] "=&r"(index)
-        : [step] "rm"(step), [index_bits] "m"(index_bits), [page] "r"(page), [end] "r"(end)
+        : [step] "rm"(step), [index_bits] "r"(index_bits), [page] "r"(page), [end] "r"(end)
         : "cc", "memory");
 }
 
