@@ -136,7 +136,7 @@ inline void MapSpanExtracted(uint8_t* out, int32_t n, uint64_t t, uint64_t step,
         "incq %[at]\n\t"
         "jnz 1b\n\t"
         : [t] "+r"(t), [at] "+r"(at), [index] "=&r"(index)
-        : [step] "rm"(step), [index_bits] "r"(index_bits), [page] "r"(page), [end] "r"(end)
+        : [step] "r"(step), [index_bits] "r"(index_bits), [page] "r"(page), [end] "r"(end)
         : "cc", "memory");
 }
 
