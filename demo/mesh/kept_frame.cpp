@@ -42,17 +42,23 @@ bool BuiltInModelIsCurrent() {
            m.vertex_count == kBuiltInVertexCount && m.face_count == kBuiltInFaceCount;
 }
 
+// Four blocks of 16 bytes a turn into four sums, so that the reads do not wait on one another's
+// sum: half the buffer is outside the first-level cache after the clear that comes before.
 bool BackBufferIsClear() {
     using Bytes16 = uint8_t __attribute__((vector_size(16)));
-    static_assert(kScreenBytes % 16 == 0);
-    Bytes16 any{};
-    for (uint32_t i = 0; i < kScreenBytes; i += 16) {
-        Bytes16 b;
-        std::memcpy(&b, BackBuffer + i, 16);
-        any |= b;
+    static_assert(kScreenBytes % 64 == 0);
+    Bytes16 any[4]{};
+    for (uint32_t i = 0; i < kScreenBytes; i += 64) {
+        Bytes16 b[4];
+        std::memcpy(b, BackBuffer + i, 64);
+        any[0] |= b[0];
+        any[1] |= b[1];
+        any[2] |= b[2];
+        any[3] |= b[3];
     }
+    const Bytes16 all = (any[0] | any[1]) | (any[2] | any[3]);
     uint64_t halves[2];
-    std::memcpy(halves, &any, 16);
+    std::memcpy(halves, &all, 16);
     return (halves[0] | halves[1]) == 0;
 }
 

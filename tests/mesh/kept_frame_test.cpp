@@ -130,6 +130,23 @@ TEST(KeptFrame, LeavesWhatAFullRenderLeaves) {
     }
 }
 
+// One byte left anywhere in the back buffer, in any of the blocks read side by side, is enough:
+// the frame is not handed back, and a render drawn over it is not kept.
+TEST(KeptFrame, NeedsTheWholeBackBufferClear) {
+    for (const uint32_t at : {0u, 17u, 38u, 63u, 31999u, 63999u}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(WithRenderer([&] {
+            Render(kPose);
+            ClearBackBuffer();
+            BackBuffer[at] = 1;
+            EXPECT_FALSE(RepeatKeptFrame());
+            RenderMesh();
+            ClearBackBuffer();
+            EXPECT_FALSE(RepeatKeptFrame());
+        }));
+    }
+}
+
 // Only the built-in model is constant: a model of the caller's own may change under the renderer.
 TEST(KeptFrame, IsNotHandedBackForAModelOfTheCallersOwn) {
     ASSERT_TRUE(WithRenderer([] {
