@@ -130,7 +130,7 @@ TEST(SharpScale, RowsScaledFromIndicesMatchRowsScaledFromColours) {
     uint32_t seed = 54321;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };
     for (int i = 0; i < 256; ++i) colour[i] = next();
-    colour[0] = 0;  // black on both sides of the first edge: the pair its runs start from
+    colour[0] = 0;
     static MixPalette palette;
     PrepareMixPalette(colour, palette);
     uint8_t upper[320], lower[320];
@@ -139,6 +139,7 @@ TEST(SharpScale, RowsScaledFromIndicesMatchRowsScaledFromColours) {
         upper[x] = x % 7 < 3 ? static_cast<uint8_t>(x / 7) : static_cast<uint8_t>(next() >> 24);
         lower[x] = x % 3 == 0 ? upper[x] : static_cast<uint8_t>(next() >> 24);
     }
+    // The first edge between columns joins black to black on both rows.
     upper[0] = upper[1] = lower[0] = lower[1] = 0;
     uint32_t a[320], b[320];
     for (int x = 0; x < 320; ++x) {
